@@ -1,0 +1,218 @@
+-- Host database: schemas, session objects, companies, rights, errors, inconsistencies.
+-- Loaded in file-name order by scripts/load-host-db; every file is idempotent per database.
+
+CREATE SCHEMA IF NOT EXISTS brexo;
+CREATE SCHEMA IF NOT EXISTS brexo_fis;
+CREATE SCHEMA IF NOT EXISTS brexo_mat;
+CREATE SCHEMA IF NOT EXISTS brexo_ven;
+-- Packages become schemas of their own.
+CREATE SCHEMA IF NOT EXISTS pkg_brexo;
+CREATE SCHEMA IF NOT EXISTS pkg_erro;
+CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;
+
+-- The application role, enabled with its password by brexo.set_role_brexo_user, and the
+-- login the host program uses. Roles are cluster-wide, so create them only once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'brexo_user') THEN
+        CREATE ROLE brexo_user NOLOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'brexo_app') THEN
+        CREATE ROLE brexo_app LOGIN;
+    END IF;
+END
+$$;
+GRANT brexo_user TO brexo_app;
+
+-- One-row row sources.
+CREATE OR REPLACE VIEW brexo.dual AS SELECT 'X'::varchar(1) AS dummy;
+CREATE OR REPLACE VIEW public.dual AS SELECT 'X'::varchar(1) AS dummy;
+
+-- Hand-over rows the host writes before it calls DBSync.
+CREATE TABLE brexo.brexo_session (
+    id        bigserial PRIMARY KEY,
+    name      varchar(100) NOT NULL,
+    c_value   varchar(4000),
+    n_value   numeric,
+    criado_em timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0)
+);
+CREATE INDEX brexo_session_name_idx ON brexo.brexo_session (name varchar_pattern_ops);
+
+-- Companies.
+CREATE TABLE brexo_fis.empresa (
+    codigo_empresa numeric(6) PRIMARY KEY,
+    razao_social   varchar(100) NOT NULL,
+    cgc            varchar(20),
+    logotipo       bytea
+);
+CREATE INDEX empresa_cgc_idx ON brexo_fis.empresa (TRIM(cgc));
+
+-- Current company of the session (package state).
+CREATE OR REPLACE FUNCTION pkg_brexo.get_empresa() RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT NULLIF(current_setting('brexo.empresa', true), '')::numeric
+$$;
+
+CREATE OR REPLACE PROCEDURE pkg_brexo.set_empresa(p_empresa numeric)
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('brexo.empresa', COALESCE(p_empresa::text, ''), false);
+END
+$$;
+
+-- National-language settings of a session: dates as text are day/month/year.
+CREATE OR REPLACE PROCEDURE brexo.set_nls_parameters()
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM set_config('datestyle', 'ISO, DMY', false);
+END
+$$;
+
+-- Which companies each login may see.
+CREATE TABLE brexo.usuario_empresa (
+    usuario        name    NOT NULL,
+    codigo_empresa numeric(6) NOT NULL REFERENCES brexo_fis.empresa ON DELETE CASCADE,
+    PRIMARY KEY (usuario, codigo_empresa)
+);
+
+CREATE OR REPLACE FUNCTION brexo.permissao_empresa(p_empresa numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM brexo.usuario_empresa ue
+                              WHERE ue.usuario = session_user
+                                AND ue.codigo_empresa = p_empresa)
+                THEN 1 ELSE 0 END::numeric
+$$;
+
+-- Access rights of windows: (user, window component name, action).
+CREATE TABLE brexo.direito_acesso (
+    usuario name         NOT NULL,
+    janela  varchar(100) NOT NULL,
+    acao    varchar(30)  NOT NULL,
+    PRIMARY KEY (usuario, janela, acao)
+);
+
+CREATE OR REPLACE FUNCTION brexo.tem_permissao(p_acao text, p_janela text) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT EXISTS (SELECT 1 FROM brexo.direito_acesso d
+                    WHERE d.usuario = session_user
+                      AND upper(d.janela) = upper(p_janela)
+                      AND lower(d.acao) = lower(p_acao))
+$$;
+
+-- Role password: only its SHA-256 is stored; the value is a setting of the installation.
+CREATE TABLE brexo.senha_papel (
+    papel      name PRIMARY KEY,
+    senha_hash text NOT NULL
+);
+REVOKE ALL ON brexo.senha_papel FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION brexo.confere_senha_papel(p_papel name, p_senha text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT EXISTS (SELECT 1 FROM brexo.senha_papel s
+                    WHERE s.papel = p_papel
+                      AND s.senha_hash = encode(sha256(convert_to(COALESCE(p_senha, ''), 'UTF8')), 'hex'))
+$$;
+
+CREATE OR REPLACE PROCEDURE brexo.set_role_brexo_user(p_senha text)
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NOT brexo.confere_senha_papel('brexo_user', p_senha) THEN
+        RAISE EXCEPTION 'ORA-01979: senha inválida para o papel BREXO_USER'
+            USING ERRCODE = '28P01';
+    END IF;
+    PERFORM set_config('role', 'brexo_user', false);
+END
+$$;
+
+-- Readable Portuguese messages for the errors a user meets; null for anything else.
+CREATE OR REPLACE FUNCTION pkg_erro.mensagem_erro(p_erro text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := lower(COALESCE(p_erro, ''));
+BEGIN
+    IF t LIKE '%violates foreign key constraint%' THEN
+        IF t LIKE '%update or delete%' THEN
+            RETURN 'Este registro não pode ser excluído ou alterado:' || chr(10) ||
+                   'existem outros registros que dependem dele.';
+        END IF;
+        RETURN 'O registro informado não existe no cadastro relacionado.' || chr(10) ||
+               'Verifique o código digitado.';
+    ELSIF t LIKE '%duplicate key value violates unique constraint%' THEN
+        RETURN 'Já existe um registro com estes dados.' || chr(10) ||
+               'Não é permitido cadastrar o mesmo registro duas vezes.';
+    ELSIF t LIKE '%violates check constraint%' THEN
+        RETURN 'Um dos valores informados não é permitido.' || chr(10) ||
+               'Verifique os dados e tente novamente.';
+    ELSIF t LIKE '%violates not-null constraint%' THEN
+        RETURN 'Um campo obrigatório não foi preenchido.';
+    ELSIF t LIKE '%permission denied%' OR t LIKE '%must be owner%' THEN
+        RETURN 'Você não tem permissão para executar esta operação.' || chr(10) ||
+               'Procure o administrador do sistema.';
+    ELSIF t LIKE '%conexão com o banco de dados foi perdida%'
+       OR t LIKE '%server closed the connection%'
+       OR t LIKE '%terminating connection%'
+       OR t LIKE '%could not connect%'
+       OR t LIKE '%connection to server%'
+       OR t LIKE '%no connection to the server%'
+       OR t LIKE '%database not open%' THEN
+        RETURN 'A conexão com o servidor de banco de dados foi perdida.' || chr(10) ||
+               'Feche o sistema e entre novamente.';
+    ELSIF t LIKE '%invalid input syntax for type numeric%'
+       OR t LIKE '%invalid input syntax for type integer%'
+       OR t LIKE '%invalid input syntax for type double%'
+       OR t LIKE '%numeric field overflow%' THEN
+        RETURN 'Número inválido.' || chr(10) || 'Verifique o valor digitado.';
+    ELSIF t LIKE '%invalid input syntax for type date%'
+       OR t LIKE '%invalid input syntax for type timestamp%'
+       OR t LIKE '%date/time field value out of range%'
+       OR t LIKE '%invalid value%for "dd"%'
+       OR t LIKE '%invalid value%for "mm"%' THEN
+        RETURN 'Data inválida.' || chr(10) || 'Informe a data no formato dd/mm/aaaa.';
+    ELSIF t LIKE '%division by zero%' THEN
+        RETURN 'Divisão por zero no cálculo.';
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Accounting inconsistencies: the online-accounting run leaves them pending per session;
+-- grava_inconsistencia records them, zera_inconsistencia resets the pending state.
+CREATE TABLE brexo_fis.inconsistencia_contabilizacao (
+    id             bigserial PRIMARY KEY,
+    codigo_empresa numeric(6),
+    data           timestamp(0),
+    chave          numeric(12),
+    especie        varchar(30),
+    documento      varchar(30),
+    descricao_erro varchar(4000)
+);
+
+CREATE UNLOGGED TABLE brexo_fis.inconsistencia_pendente (
+    id             bigserial PRIMARY KEY,
+    pid            integer NOT NULL DEFAULT pg_backend_pid(),
+    codigo_empresa numeric(6),
+    data           timestamp(0),
+    chave          numeric(12),
+    especie        varchar(30),
+    documento      varchar(30),
+    descricao_erro varchar(4000)
+);
+
+CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.grava_inconsistencia()
+LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO brexo_fis.inconsistencia_contabilizacao
+           (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+      FROM brexo_fis.inconsistencia_pendente
+     WHERE pid = pg_backend_pid()
+     ORDER BY id;
+END
+$$;
+
+CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.zera_inconsistencia()
+LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM brexo_fis.inconsistencia_pendente WHERE pid = pg_backend_pid();
+END
+$$;

@@ -1,0 +1,8 @@
+-- The application role reads and writes every host object.
+GRANT USAGE ON SCHEMA brexo, brexo_fis, brexo_mat, brexo_ven, pkg_brexo, pkg_erro,
+    pkg_inconsistencia_contabil TO brexo_user;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA brexo, brexo_fis, brexo_mat, brexo_ven
+    TO brexo_user;
+REVOKE ALL ON brexo.senha_papel FROM brexo_user;
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA brexo, brexo_fis, brexo_mat, brexo_ven TO brexo_user;
+GRANT SELECT ON public.dual TO brexo_user;

@@ -1,0 +1,206 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <algorithm>
+
+namespace plat::db {
+
+namespace {
+std::vector<Database*>& allDatabases()
+{
+    static std::vector<Database*> list;
+    return list;
+}
+QAtomicInt g_ownConnections;
+} // namespace
+
+Database::Database(QObject* parent) : QObject(parent)
+{
+    allDatabases().push_back(this);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (const Exception&) {
+        // A failing close while being freed has nobody to report to.
+    }
+    for (Query* q : m_datasets)
+        q->forgetDatabase();
+    auto& list = allDatabases();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+Database* Database::findByAlias(const QString& alias)
+{
+    for (Database* db : allDatabases())
+        if (db->m_alias.compare(alias, Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+void Database::setParams(const QStringList& lines)
+{
+    if (connected())
+        throw EDatabaseError(
+            QStringLiteral("Cannot change the parameters of database \"%1\" while it is connected")
+                .arg(m_alias));
+    m_params = lines;
+}
+
+void Database::setParamsText(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    setParams(lines);
+}
+
+QString Database::paramValue(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString n = eq < 0 ? line : line.left(eq);
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return {};
+}
+
+bool Database::hasParam(const QString& name) const
+{
+    for (const QString& line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if ((eq < 0 ? line : line.left(eq)).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Database::attach(Handle handle)
+{
+    const QString conn = Session::byName(m_sessionName).resolve(handle);
+    if (connected())
+        close();
+    if (!QSqlDatabase::contains(conn) || !QSqlDatabase::database(conn, false).isOpen())
+        throw EDatabaseError(QStringLiteral("The connection behind handle %1 is not open").arg(handle));
+    m_connectionName = conn;
+    m_handle = handle;
+    m_mode = Mode::Attached;
+}
+
+void Database::open()
+{
+    if (connected())
+        return;
+    const QString conn = QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+        // SERVER NAME is "key=value ..." (host, port, dbname) or just a database name.
+        const QString server = paramValue(QStringLiteral("SERVER NAME")).trimmed();
+        if (server.contains(QLatin1Char('='))) {
+            for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const int eq = part.indexOf(QLatin1Char('='));
+                const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
+                if (k == QLatin1String("host"))
+                    db.setHostName(v);
+                else if (k == QLatin1String("port"))
+                    db.setPort(v.toInt());
+                else if (k == QLatin1String("dbname"))
+                    db.setDatabaseName(v);
+            }
+        } else {
+            db.setDatabaseName(server);
+        }
+        db.setUserName(paramValue(QStringLiteral("USER NAME")));
+        db.setPassword(paramValue(QStringLiteral("PASSWORD")));
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!db.open()) {
+            const QSqlError err = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(conn);
+            throw EDatabaseError(err.text(), err.nativeErrorCode(), true);
+        }
+    }
+    m_connectionName = conn;
+    m_handle = 0;
+    m_mode = Mode::Own;
+    if (onAfterConnect)
+        onAfterConnect(this);
+}
+
+void Database::closeDatasets()
+{
+    const std::vector<Query*> open = m_datasets;
+    for (Query* q : open)
+        q->close();
+}
+
+void Database::close()
+{
+    if (m_mode == Mode::Closed)
+        return;
+    closeDatasets();
+    if (m_mode == Mode::Own) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_mode = Mode::Closed;
+    m_handle = 0;
+    m_connectionName.clear();
+}
+
+QSqlDatabase Database::connection() const
+{
+    if (m_mode == Mode::Closed)
+        throw EDatabaseError(QStringLiteral("Database \"%1\" is not connected").arg(m_alias));
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::registerDataset(Query* query)
+{
+    if (std::find(m_datasets.begin(), m_datasets.end(), query) == m_datasets.end())
+        m_datasets.push_back(query);
+}
+
+void Database::unregisterDataset(Query* query)
+{
+    m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), query), m_datasets.end());
+}
+
+bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode)
+{
+    if (!db.isOpen() || nativeCode.isEmpty())
+        return true;
+    return nativeCode.startsWith(QLatin1String("08")) || nativeCode == QLatin1String("57P01") ||
+           nativeCode == QLatin1String("57P02") || nativeCode == QLatin1String("57P03");
+}
+
+void raiseSqlError(const QSqlDatabase& db, const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (isConnectionLost(db, code)) {
+        QString text = error.databaseText().trimmed();
+        if (text.isEmpty())
+            text = error.text().trimmed();
+        throw EDatabaseError(
+            QStringLiteral("A conexão com o banco de dados foi perdida.%1")
+                .arg(text.isEmpty() ? QString() : QStringLiteral("\n") + text),
+            code, true);
+    }
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    throw EDatabaseError(text, code, false);
+}
+
+} // namespace plat::db

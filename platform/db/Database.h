@@ -1,0 +1,72 @@
+#pragma once
+// The database component: an alias that queries name, a name=value parameter list,
+// and either an attached host connection (by handle) or a connection of its own.
+#include "platform/db/Session.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace plat::db {
+
+class Query;
+
+class Database : public QObject {
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    void setDatabaseName(const QString& alias) { m_alias = alias; }
+    const QString& databaseName() const { return m_alias; }
+    void setSessionName(const QString& name) { m_sessionName = name; }
+    const QString& sessionName() const { return m_sessionName; }
+
+    // The alias lookup every query uses; names compare without regard to case.
+    static Database* findByAlias(const QString& alias);
+
+    // name=value lines; refused while connected.
+    const QStringList& params() const { return m_params; }
+    void setParams(const QStringList& lines);
+    void setParamsText(const QString& text);
+    // First line whose name matches (case-insensitive); empty when absent.
+    QString paramValue(const QString& name) const;
+    bool hasParam(const QString& name) const;
+
+    // Uses the connection behind a session handle; no after-connect handler runs.
+    void attach(Handle handle);
+    // Opens a connection of its own from the parameter list, then runs onAfterConnect.
+    void open();
+    // Closes the open datasets, then detaches (attached) or closes (own connection).
+    void close();
+    void closeDatasets();
+
+    bool connected() const { return m_mode != Mode::Closed; }
+    bool attached() const { return m_mode == Mode::Attached; }
+    Handle handle() const { return m_handle; }
+    QSqlDatabase connection() const;
+
+    std::function<void(Database* sender)> onAfterConnect;
+
+    // Datasets register themselves so close() can close them.
+    void registerDataset(Query* query);
+    void unregisterDataset(Query* query);
+
+private:
+    enum class Mode { Closed, Attached, Own };
+    QString m_alias;
+    QString m_sessionName = QStringLiteral("Default");
+    QStringList m_params;
+    Mode m_mode = Mode::Closed;
+    Handle m_handle = 0;
+    QString m_connectionName;
+    std::vector<Query*> m_datasets;
+};
+
+// True when an error text or code means the server connection is gone.
+bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode);
+// Raises the database error of a failed Qt SQL call.
+[[noreturn]] void raiseSqlError(const QSqlDatabase& db, const class QSqlError& error);
+
+} // namespace plat::db

@@ -1,0 +1,136 @@
+#pragma once
+// A query on a database alias: the statement is a list of lines, parameters are named
+// and bound once for every occurrence, rows are navigated and read by field name.
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plat::db {
+
+class Database;
+class Query;
+
+// One named parameter; binding it fills every occurrence of its name.
+class Param {
+public:
+    enum class Type { Unbound, Null, Float, Integer, String, Decimal, DateTime };
+    void setAsFloat(double v) { m_type = Type::Float; m_value = v; }
+    void setAsInteger(qint64 v) { m_type = Type::Integer; m_value = v; }
+    void setAsString(const QString& v) { m_type = Type::String; m_value = v; }
+    // Exact decimal text ("1234.56"); the SQL casts it to numeric.
+    void setAsDecimal(const QString& v) { m_type = Type::Decimal; m_value = v; }
+    // Sent as "YYYY-MM-DD HH:MM:SS" text; the SQL casts it.
+    void setAsDateTime(const QDateTime& v);
+    void clear() { m_type = Type::Null; m_value = QVariant(); }
+    Type type() const { return m_type; }
+    const QVariant& value() const { return m_value; }
+    bool bound() const { return m_type != Type::Unbound; }
+
+private:
+    Type m_type = Type::Unbound;
+    QVariant m_value;
+};
+
+// A read view of one column of the current row.
+class Field {
+public:
+    Field(const Query* query, int column) : m_query(query), m_column(column) {}
+    QString name() const;
+    QVariant value() const;
+    bool isNull() const;
+    QString asString() const;
+    double asFloat() const;
+    qint64 asInteger() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+    // Exact decimal text of a numeric column, as the server sent it.
+    QString asDecimalText() const;
+    // Local cached edit of the current row.
+    void setValue(const QVariant& v) const;
+    int column() const { return m_column; }
+
+private:
+    const Query* m_query;
+    int m_column;
+};
+
+class Query : public QObject {
+public:
+    explicit Query(QObject* owner = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Query() override;
+
+    void setDatabaseName(const QString& alias) { m_alias = alias; }
+    const QString& databaseName() const { return m_alias; }
+
+    // Statement lines; changing them closes the query.
+    QStringList& sql() { return m_sql; }
+    const QStringList& sql() const { return m_sql; }
+    void setSql(const QStringList& lines);
+    void setSqlText(const QString& text);
+
+    Param& paramByName(const QString& name);
+    // Parameter names of the statement, in first-occurrence order (upper case).
+    QStringList paramNames() const;
+
+    void open();
+    void execSql();
+    void close();
+    bool active() const { return m_active; }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recNo() const { return m_row; }
+
+    int fieldCount() const;
+    QStringList fieldNames() const;
+    bool hasField(const QString& name) const;
+    Field fieldByName(const QString& name) const;
+    Field field(int column) const;
+    QVariant valueAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant& v);
+
+    std::function<void(Query* sender)> onAfterOpen;
+
+    // Called by a Database being destroyed.
+    void forgetDatabase() { m_database = nullptr; }
+
+    // Parsing used by prepare: strips comments, replaces placeholders by '?'.
+    struct Parsed {
+        QString text;
+        QStringList occurrences; // upper-case name for each '?', in order
+    };
+    static Parsed parse(const QString& statement);
+
+private:
+    friend class Field;
+    void run(bool returnsRows);
+    Database* resolveDatabase();
+    void positionChanged();
+
+    QString m_alias;
+    QStringList m_sql;
+    QHash<QString, Param> m_params;
+    std::unique_ptr<QSqlQuery> m_query;
+    Database* m_database = nullptr;
+    bool m_active = false;
+    int m_row = -1;
+    int m_count = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+    QHash<qint64, QVariant> m_edits;
+};
+
+} // namespace plat::db

@@ -1,0 +1,78 @@
+#include "plugin/Biblioteca.h"
+
+#include "platform/app/Application.h"
+#include "platform/dbwidgets/DeferredUnits.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_ParametrosSessao.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace Biblioteca {
+
+namespace {
+bool g_iniciada = false;
+QString g_formatoDataCurta;
+
+// Clears the reference before freeing, so it is never left dangling.
+template <class T> void liberar(T*& referencia)
+{
+    T* objeto = referencia;
+    referencia = nullptr;
+    delete objeto;
+}
+} // namespace
+
+void Iniciar()
+{
+    if (g_iniciada)
+        return;
+    g_iniciada = true;
+    plat::dbwidgets::runDeferredInitialization();
+    auto& app = plat::Application::instance();
+    DataModule_Library = app.own(std::make_unique<TDataModule_Library>());
+    g_formatoDataCurta = QStringLiteral("dd/mm/yyyy");
+}
+
+bool Iniciada()
+{
+    return g_iniciada;
+}
+
+void DBSync(plat::db::Handle H)
+{
+    auto& app = plat::Application::instance();
+    app.ensureHandle();
+    plat::db::Database* db = DataModule_Library->Database1;
+    db->closeDatasets();
+    db->close();
+    db->attach(H);
+    const QString texto = LerParametrosSessao();
+    db->close();
+    db->setParamsText(texto);
+    db->attach(H);
+    bool ok = false;
+    int idioma = db->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        idioma = 1;
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(idioma);
+}
+
+void ExibirRelatorio(bool)
+{
+    // The report window joins here once it exists.
+}
+
+void Finalizar()
+{
+    liberar(DataModule_Library);
+    plat::dbwidgets::runDeferredFinalization();
+}
+
+void Descarregar()
+{
+    plat::Application::destroyInstance();
+    g_iniciada = false;
+}
+
+} // namespace Biblioteca

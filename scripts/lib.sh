@@ -1,0 +1,81 @@
+# Shared by the scripts: package installation and the private PostgreSQL server.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PGBIN=/usr/lib/postgresql/15/bin
+PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev
+          postgresql-15 postgresql-client-15 fonts-liberation poppler-utils
+          libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+ensure_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build() { # build DIR [cmake args...]
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+# Runs a command as the postgres system user when we are root (initdb refuses root).
+as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+
+# pg_start DIR: a private server in DIR on a Unix socket; exports PGHOST, PGPORT, PGUSER.
+pg_start() {
+    local dir="$1"
+    mkdir -p "$dir"
+    if [ "$(id -u)" = 0 ]; then chown postgres: "$dir"; fi
+    chmod 755 "$dir"
+    if [ ! -f "$dir/data/PG_VERSION" ]; then
+        as_pg "$PGBIN/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    fi
+    as_pg mkdir -p "$dir/sock"
+    export PGPORT="${PGPORT:-54329}"
+    as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s \
+        -o "-k $dir/sock -c listen_addresses='' -p $PGPORT -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c shared_buffers=512MB -c work_mem=64MB" start
+    export PGHOST="$dir/sock" PGUSER=postgres
+}
+
+pg_stop() { # pg_stop DIR
+    local dir="$1"
+    [ -f "$dir/data/postmaster.pid" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w -s stop || true
+}
+
+# load_host_db NAME [demo-size]: creates database NAME with the host schema (and demo data).
+load_host_db() {
+    local db="$1" size="${2:-}"
+    PGOPTIONS="-c client_min_messages=warning" psql -q -X -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
+    psql -q -X -d postgres -c "CREATE DATABASE $db" >/dev/null
+    for f in "$ROOT"/host/db/[0-9]*.sql; do
+        psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
+    done
+    psql -q -X -v ON_ERROR_STOP=1 -v senha="$ESTORNO_ROLE_PASSWORD" -d "$db" >/dev/null <<'SQL'
+INSERT INTO brexo.senha_papel (papel, senha_hash)
+VALUES ('brexo_user', encode(sha256(convert_to(:'senha', 'UTF8')), 'hex'))
+ON CONFLICT (papel) DO UPDATE SET senha_hash = EXCLUDED.senha_hash;
+SQL
+    if [ -n "$size" ]; then
+        psql -q -X -v ON_ERROR_STOP=1 -d "$db" -c "CALL brexo_demo.gerar($size)" >/dev/null
+    fi
+}
+
+# The role password is an installation setting: kept in a private file, never printed.
+ensure_role_password() {
+    local f="$1"
+    if [ -z "${ESTORNO_ROLE_PASSWORD:-}" ]; then
+        if [ ! -s "$f" ]; then
+            (umask 077; set +o pipefail; LC_ALL=C tr -dc 'A-Z0-9' </dev/urandom | head -c 29 >"$f")
+        fi
+        ESTORNO_ROLE_PASSWORD="$(cat "$f")"
+    fi
+    export ESTORNO_ROLE_PASSWORD
+}

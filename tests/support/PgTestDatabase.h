@@ -1,0 +1,38 @@
+#pragma once
+// A fresh database made from the host-schema template, with an open Qt SQL connection
+// registered in the default session (as the host program does). Dropped at the end.
+#include "platform/db/Session.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class PgTestDatabase {
+public:
+    // login: the role the "host" connects as (brexo_app by default).
+    explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"));
+    ~PgTestDatabase();
+    PgTestDatabase(const PgTestDatabase&) = delete;
+    PgTestDatabase& operator=(const PgTestDatabase&) = delete;
+
+    const QString& name() const { return m_name; }
+    const QString& connectionName() const { return m_connection; }
+    QSqlDatabase db() const;
+    plat::db::Handle handle() const { return m_handle; }
+
+    // Runs statements on the host connection; fails the test on error.
+    void exec(const QString& sql) const;
+    // Runs statements as the superuser on a separate connection.
+    void execAdmin(const QString& sql) const;
+    QVariant scalar(const QString& sql) const;
+    // "SERVER NAME" value that reaches this database (for own connections).
+    QString serverName() const;
+
+    static QString host();
+    static int port();
+
+private:
+    QString m_name;
+    QString m_connection;
+    plat::db::Handle m_handle = 0;
+};

@@ -77,11 +77,11 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender)
     auto* db = static_cast<plat::db::Database*>(Sender);
     plat::db::Query q(nullptr, db->databaseName());
 
-    q.setSql({QStringLiteral("CALL brexo.set_role_brexo_user(CAST(:senha AS text))")});
+    q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
     q.paramByName(QStringLiteral("senha")).setAsString(Configuracao::carregar().rolePassword);
     q.execSql();
 
-    q.setSql({QStringLiteral("CALL brexo.set_nls_parameters()")});
+    q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
     q.execSql();
 
     bool ok = false;
@@ -91,7 +91,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender)
         empresa = QLocale::c().toDouble(text, &ok);
     if (!ok)
         empresa = 1;
-    q.setSql({QStringLiteral("CALL pkg_brexo.set_empresa(CAST(:empresa AS numeric))")});
+    q.setSql({QStringLiteral("SELECT pkg_brexo.set_empresa(CAST(:empresa AS numeric))")});
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.execSql();
 }
@@ -99,7 +99,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender)
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("CALL pkg_brexo.set_empresa(CAST(:empresa AS numeric))")});
+    q.setSql({QStringLiteral("SELECT pkg_brexo.set_empresa(CAST(:empresa AS numeric))")});
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.execSql();
 }

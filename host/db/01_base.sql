@@ -53,7 +53,8 @@ LANGUAGE sql STABLE AS $$
     SELECT NULLIF(current_setting('brexo.empresa', true), '')::numeric
 $$;
 
-CREATE OR REPLACE PROCEDURE pkg_brexo.set_empresa(p_empresa numeric)
+-- Functions rather than procedures: a prepared statement can SELECT them with parameters.
+CREATE OR REPLACE FUNCTION pkg_brexo.set_empresa(p_empresa numeric) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM set_config('brexo.empresa', COALESCE(p_empresa::text, ''), false);
@@ -61,7 +62,7 @@ END
 $$;
 
 -- National-language settings of a session: dates as text are day/month/year.
-CREATE OR REPLACE PROCEDURE brexo.set_nls_parameters()
+CREATE OR REPLACE FUNCTION brexo.set_nls_parameters() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM set_config('datestyle', 'ISO, DMY', false);
@@ -113,7 +114,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
                       AND s.senha_hash = encode(sha256(convert_to(COALESCE(p_senha, ''), 'UTF8')), 'hex'))
 $$;
 
-CREATE OR REPLACE PROCEDURE brexo.set_role_brexo_user(p_senha text)
+CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_senha text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     IF NOT brexo.confere_senha_papel('brexo_user', p_senha) THEN

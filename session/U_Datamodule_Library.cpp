@@ -1,7 +1,7 @@
 #include "session/U_Datamodule_Library.h"
 
 #include "platform/db/Query.h"
-#include "session/Configuracao.h"
+#include "platform/db/ConnectionSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,7 @@ TDataModule_Library::~TDataModule_Library()
 
 QStringList TDataModule_Library::parametrosProjeto()
 {
-    const Configuracao c = Configuracao::carregar();
+    const auto c = plat::db::ConnectionSettings::load();
     return {
         QStringLiteral("SERVER NAME=") + c.serverName,
         QStringLiteral("NET PROTOCOL=TNS"),
@@ -78,7 +78,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender)
     plat::db::Query q(nullptr, db->databaseName());
 
     q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
-    q.paramByName(QStringLiteral("senha")).setAsString(Configuracao::carregar().rolePassword);
+    q.paramByName(QStringLiteral("senha")).setAsString(plat::db::ConnectionSettings::load().rolePassword);
     q.execSql();
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});

@@ -1,11 +1,13 @@
-#include "session/Configuracao.h"
+#include "platform/db/ConnectionSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
-QString Configuracao::caminhoArquivo()
+namespace plat::db {
+
+QString ConnectionSettings::filePath()
 {
     const QString env = qEnvironmentVariable("ESTORNO_CONFIG");
     if (!env.isEmpty())
@@ -15,10 +17,10 @@ QString Configuracao::caminhoArquivo()
     return QDir(dir).filePath(QStringLiteral("estorno.ini"));
 }
 
-Configuracao Configuracao::carregar()
+ConnectionSettings ConnectionSettings::load()
 {
-    Configuracao c;
-    const QString path = caminhoArquivo();
+    ConnectionSettings c;
+    const QString path = filePath();
     if (QFileInfo::exists(path)) {
         QSettings s(path, QSettings::IniFormat);
         s.beginGroup(QStringLiteral("database"));
@@ -37,3 +39,5 @@ Configuracao Configuracao::carregar()
     env("ESTORNO_ROLE_PASSWORD", c.rolePassword);
     return c;
 }
+
+} // namespace plat::db

@@ -1,0 +1,98 @@
+#include "host/app/HostSession.h"
+
+#include "platform/db/ConnectionSettings.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+HostSession::HostSession(const QString& connectionName) : m_connection(connectionName)
+{
+    const auto settings = plat::db::ConnectionSettings::load();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    const QString server = settings.serverName.trimmed();
+    if (server.contains(QLatin1Char('='))) {
+        for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int eq = part.indexOf(QLatin1Char('='));
+            const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
+            if (k == QLatin1String("host"))
+                db.setHostName(v);
+            else if (k == QLatin1String("port"))
+                db.setPort(v.toInt());
+            else if (k == QLatin1String("dbname"))
+                db.setDatabaseName(v);
+        }
+    } else {
+        db.setDatabaseName(server);
+    }
+    db.setUserName(settings.userName);
+    db.setPassword(settings.password);
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open())
+        throw plat::db::EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") +
+                                           db.lastError().text(),
+                                       db.lastError().nativeErrorCode(), true);
+    // The host prepares its own session; the plug-in later works on it as it is.
+    exec(QStringLiteral("SELECT brexo.set_role_brexo_user(?)"), {settings.rolePassword});
+    exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
+    const QVariant first = scalar(QStringLiteral(
+        "SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE brexo.permissao_empresa(codigo_empresa) = 1"));
+    m_company = first.isNull() ? 1 : first.toInt();
+    exec(QStringLiteral("SELECT pkg_brexo.set_empresa(?)"), {m_company});
+    m_handle = plat::db::Session::defaultSession().registerConnection(m_connection);
+}
+
+HostSession::~HostSession()
+{
+    plat::db::Session::defaultSession().unregisterConnection(m_handle);
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void HostSession::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        plat::db::raiseSqlError(db, q.lastError());
+}
+
+QVariant HostSession::scalar(const QString& sql) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        plat::db::raiseSqlError(db, q.lastError());
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString HostSession::userName() const
+{
+    return scalar(QStringLiteral("SELECT session_user")).toString();
+}
+
+void HostSession::writeHandOver(int language)
+{
+    const auto settings = plat::db::ConnectionSettings::load();
+    // The password stays out of the table: the plug-in works on this connection and
+    // never needs to open one of its own.
+    const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("LANGUAGE"), QString::number(language)},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(m_company)},
+        {QStringLiteral("SERVER NAME"), settings.serverName},
+        {QStringLiteral("USER NAME"), settings.userName},
+    };
+    int position = 1;
+    for (const auto& [name, value] : rows)
+        exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES (?, ?, ?)"),
+             {QStringLiteral("*BDE*") + name, value, position++});
+}

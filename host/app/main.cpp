@@ -1,0 +1,110 @@
+// The host program: opens its database session, loads the report plug-in, hands it the
+// connection, and offers the report window from its menu.
+#include "host/app/HostSession.h"
+#include "host/app/PluginLoader.h"
+#include "platform/app/Exceptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class HostWindow : public QMainWindow {
+public:
+    HostWindow(PluginLoader& plugin, const HostSession& session) : m_plugin(plugin)
+    {
+        setWindowTitle(QStringLiteral("BREXO — ERP"));
+        resize(800, 500);
+        QMenu* fiscal = menuBar()->addMenu(QStringLiteral("&Fiscal"));
+        QAction* modal = fiscal->addAction(QStringLiteral("&Relatório de Estornos..."));
+        modal->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+        connect(modal, &QAction::triggered, this, [this] { open(true); });
+        QAction* modeless = fiscal->addAction(QStringLiteral("Relatório de Estornos (janela &independente)"));
+        connect(modeless, &QAction::triggered, this, [this] { open(false); });
+        fiscal->addSeparator();
+        QAction* quit = fiscal->addAction(QStringLiteral("&Sair"));
+        quit->setShortcut(QKeySequence::Quit);
+        connect(quit, &QAction::triggered, this, &QWidget::close);
+        auto* info = new QLabel(QStringLiteral("Use o menu Fiscal para abrir o Relatório de Estornos."));
+        info->setAlignment(Qt::AlignCenter);
+        setCentralWidget(info);
+        statusBar()->showMessage(QStringLiteral("Usuário: %1   Empresa: %2")
+                                     .arg(session.userName())
+                                     .arg(session.company()));
+    }
+
+private:
+    void open(bool modal)
+    {
+        try {
+            m_plugin.openReport(modal);
+        } catch (const plat::Exception& e) {
+            QMessageBox::critical(this, QStringLiteral("Erro"), e.message());
+        }
+    }
+    PluginLoader& m_plugin;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brexo-host"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Host program of the report plug-in."));
+    parser.addHelpOption();
+    QCommandLineOption smoke(QStringLiteral("smoke"),
+                             QStringLiteral("Load the plug-in, hand over the session, unload, and report."));
+    QCommandLineOption open(QStringLiteral("open"),
+                            QStringLiteral("Open the report window at start-up (modeless)."));
+    QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Path of libestorno.so."),
+                              QStringLiteral("path"), PluginLoader::defaultPath());
+    parser.addOptions({smoke, open, plugin});
+    parser.process(app);
+
+    try {
+        HostSession session;
+        PluginLoader loader(parser.value(plugin));
+        session.writeHandOver(1);
+        loader.dbSync(session.handle());
+        const int left = session.scalar(QStringLiteral(
+            "SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'")).toInt();
+        if (parser.isSet(smoke)) {
+            std::printf("Plug-in %s loaded; DBSync bound handle %u (user %s, company %d); "
+                        "hand-over rows left: %d; LibExit done.\n",
+                        qPrintable(parser.value(plugin)), session.handle(),
+                        qPrintable(session.userName()), session.company(), left);
+            loader.libExit();
+            return left == 0 ? 0 : 1;
+        }
+        int rc;
+        {
+            HostWindow window(loader, session);
+            window.show();
+            if (parser.isSet(open))
+                QTimer::singleShot(0, &window, [&] { loader.openReport(false); });
+            rc = app.exec();
+        }
+        loader.libExit();
+        return rc;
+    } catch (const plat::Exception& e) {
+        std::fprintf(stderr, "brexo-host: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brexo-host: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,69 @@
+// The real plug-in, loaded with dlopen and called by its exported names, as the host does.
+#include "host/app/PluginLoader.h"
+#include "tests/support/PgTestDatabase.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+namespace {
+
+const QString kPlugin = QStringLiteral(ESTORNO_PLUGIN_PATH);
+
+TEST(Plugin, ExportsExactlyTheThreeEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kPlugin});
+    ASSERT_TRUE(nm.waitForFinished());
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), 2);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_REstornoConsumoProprio"),
+                                  QStringLiteral("LibExit")}));
+}
+
+TEST(Plugin, HostHandleResolvesInsideTheLoadedLibrary)
+{
+    PgTestDatabase pg;
+    pg.exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES "
+                           "('*BDE*LANGUAGE', '2', 1), ('HOST', 'x', 2)"));
+    {
+        PluginLoader plugin(kPlugin);
+        plugin.dbSync(pg.handle());
+        EXPECT_EQ(pg.scalar(QStringLiteral("SELECT string_agg(name, ',') FROM brexo.brexo_session")).toString(),
+                  QStringLiteral("HOST"));
+        plugin.libExit();
+        plugin.libExit(); // harmless
+    }
+    // The host's connection outlives the plug-in.
+    EXPECT_TRUE(pg.db().isOpen());
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+TEST(Plugin, HandleOfAnotherSessionReachesTheHostAsAnError)
+{
+    PgTestDatabase pg;
+    const auto foreign = plat::db::Session::byName(QStringLiteral("Outra")).registerConnection(pg.connectionName());
+    PluginLoader plugin(kPlugin);
+    EXPECT_ANY_THROW(plugin.dbSync(foreign));
+    plat::db::Session::byName(QStringLiteral("Outra")).unregisterConnection(foreign);
+}
+
+TEST(Plugin, HostProgramSmokeRun)
+{
+    PgTestDatabase pg;
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg.serverName());
+    env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0) << out.toStdString() << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("hand-over rows left: 0"))) << out.toStdString();
+}
+
+} // namespace

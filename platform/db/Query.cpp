@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -265,6 +266,11 @@ void Query::moveTo(int row)
 int Query::fieldCount() const
 {
     return m_query ? m_query->record().count() : 0;
+}
+
+QMetaType Query::fieldType(int column) const
+{
+    return m_query ? m_query->record().field(column).metaType() : QMetaType();
 }
 
 QStringList Query::fieldNames() const

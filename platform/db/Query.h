@@ -95,6 +95,9 @@ public:
     int recNo() const { return m_row; }
 
     int fieldCount() const;
+    // The column's type as the driver declares it (numeric columns are Double even
+    // though their values arrive as exact decimal text).
+    QMetaType fieldType(int column) const;
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
     Field fieldByName(const QString& name) const;

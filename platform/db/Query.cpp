@@ -284,6 +284,11 @@ QStringList Query::fieldNames() const
     return names;
 }
 
+QString Query::serverFieldName(int column) const
+{
+    return m_query ? m_query->record().fieldName(column) : QString();
+}
+
 bool Query::hasField(const QString& name) const
 {
     return m_query && m_query->record().indexOf(name) >= 0;

@@ -99,6 +99,9 @@ public:
     // though their values arrive as exact decimal text).
     QMetaType fieldType(int column) const;
     QStringList fieldNames() const;
+    // A column's name exactly as the server reports it (fieldNames() gives it upper-cased);
+    // what a statement must quote to refer to that column.
+    QString serverFieldName(int column) const;
     bool hasField(const QString& name) const;
     Field fieldByName(const QString& name) const;
     Field field(int column) const;

@@ -192,7 +192,9 @@ TForm::TForm(QWidget* owner) : QDialog(owner) {
     qApp->installEventFilter(this);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    qApp->removeEventFilter(this);
+}
 
 void TForm::Created() {
     if (m_created)

@@ -114,14 +114,11 @@ TEST_F(NumEditWidget, FocusShowsThePlainNumberAndLeavingShowsItFormatted) {
     EXPECT_EQ(edit->formattedText(), QStringLiteral("1234,50"));
     edit->setShowSeparator(true);
 
-    int enters = 0;
-    edit->setOnEnter([&](QObject*) {
-        ++enters;
-        EXPECT_EQ(edit->text(), QStringLiteral("1234,50"));
-    });
+    QStringList entered; // the text as each entry sees it
+    edit->setOnEnter([&](QObject*) { entered << edit->text(); });
     edit->setText(QStringLiteral("1.234,5")); // what a paste may leave
     focusEdit();
-    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(entered, QStringList{QStringLiteral("1234,50")});
     EXPECT_EQ(edit->text(), QStringLiteral("1234,50"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("1234,50"));
 
@@ -130,6 +127,17 @@ TEST_F(NumEditWidget, FocusShowsThePlainNumberAndLeavingShowsItFormatted) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(edit->text(), QStringLiteral("7,1")) << "leaving keeps what was typed";
     EXPECT_EQ(edit->formattedText(), QStringLiteral("7,10"));
+
+    // a window shown again enters its control again
+    edit->setFocus();
+    EXPECT_EQ(entered.size(), 2);
+    window.hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(entered.size(), 3);
+    other->setFocus();
 
     edit->setDecimals(0);
     EXPECT_EQ(edit->text(), QStringLiteral("7"));

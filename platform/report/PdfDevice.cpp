@@ -1,0 +1,60 @@
+#include "platform/report/PdfDevice.h"
+
+#include "platform/app/Exceptions.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRun.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace plat::report {
+
+void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges& ranges) {
+    const int count = run.pageCount();
+    std::vector<int> pages;
+    for (int i = 0; i < count; ++i)
+        if (ranges.isEmpty() || ranges.contains(i + 1))
+            pages.push_back(i);
+    if (pages.empty())
+        throw Exception(QStringLiteral("Nenhuma página do relatório está no intervalo pedido."));
+
+    const Report& report = run.report();
+    bool done = false;
+    {
+        QPdfWriter writer(fileName);
+        writer.setPageLayout(report.page.pageLayout());
+        writer.setTitle(report.documentName);
+        writer.setCreator(QStringLiteral("estorno"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        struct RemoveUnlessDone {
+            const bool& done;
+            QPainter& painter;
+            const QString& fileName;
+            ~RemoveUnlessDone() {
+                if (!done) {
+                    painter.end();
+                    QFile::remove(fileName);
+                }
+            }
+        } cleanup{done, painter, fileName};
+        const double scale = writer.resolution() / 72.0;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            if (k > 0)
+                writer.newPage();
+            painter.save();
+            painter.scale(scale, scale);
+            run.paintPage(pages[k], painter);
+            painter.restore();
+        }
+        if (!painter.end())
+            throw Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        done = true;
+    }
+}
+
+} // namespace plat::report

@@ -1,0 +1,59 @@
+#pragma once
+// Where a report's rows come from: an open query of the session layer, or rows in memory
+// (tests, the batch tool). The pipeline reads every row once at the start of a run.
+#include "platform/db/Query.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace plat::report {
+
+class RowSource {
+public:
+    virtual ~RowSource();
+    // Makes the rows available (opens a closed query).
+    virtual void open() {}
+    // Field names in upper case, in column order.
+    virtual QStringList fieldNames() const = 0;
+    virtual int rowCount() const = 0;
+    virtual void readRow(int row, std::vector<QVariant>& values) = 0;
+    // The row the report is working on, for code that reads the source directly.
+    virtual void setCurrentRow(int /*row*/) {}
+    virtual void close() {}
+};
+
+// Rows held in memory.
+class MemoryRowSource : public RowSource {
+public:
+    MemoryRowSource(const QStringList& fieldNames, std::vector<QVariantList> rows);
+    QStringList fieldNames() const override { return m_names; }
+    int rowCount() const override { return int(m_rows.size()); }
+    void readRow(int row, std::vector<QVariant>& values) override;
+    void close() override { m_closed = true; }
+    bool closed() const { return m_closed; }
+
+private:
+    QStringList m_names;
+    std::vector<QVariantList> m_rows;
+    bool m_closed = false;
+};
+
+// An open query of the session layer; the query stays owned by its window.
+class QueryRowSource : public RowSource {
+public:
+    explicit QueryRowSource(plat::db::Query* query);
+    void open() override;
+    QStringList fieldNames() const override;
+    int rowCount() const override;
+    void readRow(int row, std::vector<QVariant>& values) override;
+    void setCurrentRow(int row) override;
+    void close() override;
+    plat::db::Query* query() const { return m_query; }
+
+private:
+    QPointer<plat::db::Query> m_query;
+};
+
+} // namespace plat::report

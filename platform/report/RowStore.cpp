@@ -1,0 +1,305 @@
+#include "platform/report/RowStore.h"
+
+#include "platform/app/Exceptions.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <cstring>
+#include <unordered_set>
+
+namespace plat::report {
+
+namespace {
+
+// An entry is [tag][length as varint][payload].
+enum Tag : char { Text = 1, Int, UInt, Double, DateTime, Date, Time, Bool, Bytes, Other };
+constexpr uint32_t NullCell = 0xFFFFFFFFu;
+// A column stops collecting new dictionary entries past this many distinct values: the
+// dictionary pays for repeated codes and names, not for amounts or descriptions.
+constexpr size_t DictionaryLimit = 4096;
+
+void putVarint(std::string& out, uint32_t v) {
+    while (v >= 0x80) {
+        out += char(v | 0x80);
+        v >>= 7;
+    }
+    out += char(v);
+}
+
+template <class T> void putRaw(std::string& out, T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+}
+
+template <class T> T getRaw(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+void putUtf8(std::string& out, const QString& s) {
+    const qsizetype n = s.size();
+    const QChar* c = s.constData();
+    qsizetype i = 0;
+    // Most values are ASCII: copy them without a temporary.
+    for (; i < n && c[i].unicode() < 0x80; ++i)
+        out += char(c[i].unicode());
+    if (i < n) {
+        const QByteArray rest = QStringView(c + i, n - i).toUtf8();
+        out.append(rest.constData(), size_t(rest.size()));
+    }
+}
+
+} // namespace
+
+struct RowStore::Column {
+    std::vector<uint32_t> cells;
+    std::string bytes;
+    bool dictionaryFull = false;
+
+    // The dictionary holds offsets of entries; hashing reads the bytes they point to.
+    struct Hash {
+        const Column* column;
+        size_t operator()(uint32_t offset) const {
+            return std::hash<std::string_view>()(column->entry(offset));
+        }
+    };
+    struct Equal {
+        const Column* column;
+        bool operator()(uint32_t a, uint32_t b) const {
+            return column->entry(a) == column->entry(b);
+        }
+    };
+    std::unordered_set<uint32_t, Hash, Equal> dictionary{16, Hash{this}, Equal{this}};
+
+    // The whole entry at offset (tag, length and payload).
+    std::string_view entry(uint32_t offset) const {
+        const char* p = bytes.data() + offset;
+        uint32_t len = 0;
+        int shift = 0;
+        const char* q = p + 1;
+        for (;;) {
+            const auto b = static_cast<unsigned char>(*q++);
+            len |= uint32_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+            shift += 7;
+        }
+        return std::string_view(p, size_t(q - p) + len);
+    }
+    // Tag and payload of the entry at offset.
+    std::pair<char, std::string_view> payload(uint32_t offset) const {
+        const std::string_view e = entry(offset);
+        const char* p = e.data() + 1;
+        while (static_cast<unsigned char>(*p) & 0x80)
+            ++p;
+        ++p;
+        return {e[0], std::string_view(p, size_t(e.data() + e.size() - p))};
+    }
+};
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+
+void RowStore::reset(const QStringList& fieldNames) {
+    m_names.clear();
+    m_index.clear();
+    m_columns.clear();
+    m_rows = 0;
+    for (const QString& n : fieldNames) {
+        m_index.insert(n.toUpper(), int(m_names.size()));
+        m_names << n.toUpper();
+        m_columns.push_back(std::make_unique<Column>());
+    }
+}
+
+void RowStore::reserve(int rows) {
+    for (auto& c : m_columns)
+        c->cells.reserve(size_t(rows));
+}
+
+int RowStore::columnIndex(const QString& fieldName) const {
+    return m_index.value(fieldName.toUpper(), -1);
+}
+
+void RowStore::append(const std::vector<QVariant>& values) {
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& col = *m_columns[c];
+        const QVariant& v = c < values.size() ? values[c] : QVariant();
+        if (v.isNull()) {
+            col.cells.push_back(NullCell);
+            continue;
+        }
+        std::string& s = m_scratch;
+        s.clear();
+        char tag = Other;
+        switch (v.metaType().id()) {
+        case QMetaType::QString:
+            tag = Text;
+            putUtf8(s, *static_cast<const QString*>(v.constData()));
+            break;
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+            tag = Int;
+            putRaw<qint64>(s, v.toLongLong());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            tag = UInt;
+            putRaw<quint64>(s, v.toULongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            tag = Double;
+            putRaw<double>(s, v.toDouble());
+            break;
+        case QMetaType::QDateTime: {
+            tag = DateTime;
+            const QDateTime dt = v.toDateTime();
+            putRaw<qint64>(s, dt.date().toJulianDay());
+            putRaw<qint32>(s, dt.time().msecsSinceStartOfDay());
+            break;
+        }
+        case QMetaType::QDate:
+            tag = Date;
+            putRaw<qint64>(s, v.toDate().toJulianDay());
+            break;
+        case QMetaType::QTime:
+            tag = Time;
+            putRaw<qint32>(s, v.toTime().msecsSinceStartOfDay());
+            break;
+        case QMetaType::Bool:
+            tag = Bool;
+            s += char(v.toBool());
+            break;
+        case QMetaType::QByteArray: {
+            tag = Bytes;
+            const QByteArray b = v.toByteArray();
+            s.append(b.constData(), size_t(b.size()));
+            break;
+        }
+        default:
+            putUtf8(s, v.toString());
+        }
+        const size_t offset = col.bytes.size();
+        if (offset + s.size() + 6 >= NullCell)
+            throw Exception(QStringLiteral("Dados demais para o relatório na coluna %1.")
+                                .arg(m_names[qsizetype(c)]));
+        col.bytes += tag;
+        putVarint(col.bytes, uint32_t(s.size()));
+        col.bytes += s;
+        const uint32_t fresh = uint32_t(offset);
+        // Equal to the row above (repeated document fields): share its bytes.
+        if (!col.cells.empty() && col.cells.back() != NullCell &&
+            col.entry(col.cells.back()) == col.entry(fresh)) {
+            col.bytes.resize(offset);
+            col.cells.push_back(col.cells.back());
+            continue;
+        }
+        auto it = col.dictionary.find(fresh);
+        if (it != col.dictionary.end()) {
+            col.bytes.resize(offset);
+            col.cells.push_back(*it);
+            continue;
+        }
+        if (!col.dictionaryFull) {
+            col.dictionary.insert(fresh);
+            col.dictionaryFull = col.dictionary.size() >= DictionaryLimit;
+        }
+        col.cells.push_back(fresh);
+    }
+    ++m_rows;
+}
+
+bool RowStore::isNull(int row, int column) const {
+    return m_columns[size_t(column)]->cells[size_t(row)] == NullCell;
+}
+
+bool RowStore::sameValue(int rowA, int rowB, int column) const {
+    const Column& col = *m_columns[size_t(column)];
+    const uint32_t a = col.cells[size_t(rowA)], b = col.cells[size_t(rowB)];
+    if (a == b)
+        return true;
+    if (a == NullCell || b == NullCell)
+        return false;
+    return col.entry(a) == col.entry(b);
+}
+
+QVariant RowStore::value(int row, int column) const {
+    const Column& col = *m_columns[size_t(column)];
+    const uint32_t cell = col.cells[size_t(row)];
+    if (cell == NullCell)
+        return QVariant();
+    const auto [tag, p] = col.payload(cell);
+    switch (tag) {
+    case Int:
+        return QVariant(getRaw<qint64>(p.data()));
+    case UInt:
+        return QVariant(getRaw<quint64>(p.data()));
+    case Double:
+        return QVariant(getRaw<double>(p.data()));
+    case DateTime:
+        return QVariant(QDateTime(QDate::fromJulianDay(getRaw<qint64>(p.data())),
+                                  QTime::fromMSecsSinceStartOfDay(getRaw<qint32>(p.data() + 8))));
+    case Date:
+        return QVariant(QDate::fromJulianDay(getRaw<qint64>(p.data())));
+    case Time:
+        return QVariant(QTime::fromMSecsSinceStartOfDay(getRaw<qint32>(p.data())));
+    case Bool:
+        return QVariant(p[0] != 0);
+    case Bytes:
+        return QVariant(QByteArray(p.data(), qsizetype(p.size())));
+    default:
+        return QVariant(QString::fromUtf8(p.data(), qsizetype(p.size())));
+    }
+}
+
+bool RowStore::decimal(int row, int column, Decimal& out) const {
+    const Column& col = *m_columns[size_t(column)];
+    const uint32_t cell = col.cells[size_t(row)];
+    if (cell == NullCell) {
+        out = Decimal();
+        return true;
+    }
+    const auto [tag, p] = col.payload(cell);
+    switch (tag) {
+    case Text:
+    case Other:
+        return Decimal::tryParse(p, out);
+    case Int:
+        out = Decimal::fromInteger(getRaw<qint64>(p.data()));
+        return true;
+    case UInt:
+        out = Decimal::fromInteger(static_cast<long long>(getRaw<quint64>(p.data())));
+        return true;
+    case Double: {
+        const QByteArray text =
+            QString::number(getRaw<double>(p.data()), 'g', QLocale::FloatingPointShortest)
+                .toLatin1();
+        return Decimal::tryParse(std::string_view(text.constData(), size_t(text.size())), out);
+    }
+    case Bool:
+        out = Decimal::fromInteger(p[0] != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+size_t RowStore::memoryBytes() const {
+    size_t total = 0;
+    for (const auto& c : m_columns)
+        total += c->cells.capacity() * sizeof(uint32_t) + c->bytes.capacity() +
+                 c->dictionary.size() * 32;
+    return total;
+}
+
+} // namespace plat::report

@@ -1,0 +1,254 @@
+#include "platform/report/Viewer.h"
+
+#include "platform/app/Application.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRun.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace plat::report {
+
+namespace {
+
+// Clears the busy flag however the work ends.
+struct BusyScope {
+    bool& flag;
+    explicit BusyScope(bool& f) : flag(f) { flag = true; }
+    ~BusyScope() { flag = false; }
+};
+
+constexpr int ScrollStep = 20;
+
+} // namespace
+
+Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(false);
+    pageColor = palette().color(QPalette::Base);
+    verticalScrollBar()->setSingleStep(ScrollStep);
+    horizontalScrollBar()->setSingleStep(ScrollStep);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+Viewer::~Viewer() {
+    if (m_report)
+        m_report->attachViewer(nullptr);
+}
+
+void Viewer::setReport(Report* report) {
+    if (m_report == report)
+        return;
+    if (m_report)
+        m_report->attachViewer(nullptr);
+    m_report = report;
+    if (m_report)
+        m_report->attachViewer(this);
+    m_page = 0;
+    m_paintFailed = false;
+    updateScrollBars();
+    viewport()->update();
+}
+
+ReportRun* Viewer::run() const {
+    return m_report ? m_report->currentRun() : nullptr;
+}
+
+void Viewer::generate() {
+    if (!m_report)
+        return;
+    {
+        BusyScope busy(m_busy);
+        setStatus(QStringLiteral("Gerando o relatório..."));
+        m_paintFailed = false;
+        m_page = 0;
+        try {
+            ReportRun& r = m_report->run();
+            r.hasPage(0);
+        } catch (...) {
+            setStatus(QString());
+            viewport()->update();
+            throw;
+        }
+    }
+    showPage(1);
+}
+
+int Viewer::pageCount() const {
+    ReportRun* r = run();
+    return r ? r->pagesKnown() : 0;
+}
+
+QSizeF Viewer::pageSizePt() const {
+    if (ReportRun* r = run())
+        return r->pageSize();
+    if (m_report)
+        return m_report->page.paperSizePt();
+    return QSizeF(595, 842);
+}
+
+double Viewer::scale() const {
+    const QSizeF page = pageSizePt();
+    const double width = viewport()->width() - 2.0 * m_deadSpace;
+    const double height = viewport()->height() - 2.0 * m_deadSpace;
+    switch (m_zoomMode) {
+    case ZoomMode::PageWidth:
+        return std::max(0.05, width / page.width());
+    case ZoomMode::WholePage:
+        return std::max(0.05, std::min(width / page.width(), height / page.height()));
+    case ZoomMode::Percentage:
+        break;
+    }
+    return m_zoomPercentage / 100.0 * logicalDpiX() / 72.0;
+}
+
+void Viewer::setZoomMode(ZoomMode mode) {
+    m_zoomMode = mode;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void Viewer::setZoomPercentage(int percent) {
+    m_zoomPercentage = std::clamp(percent, 1, 1000);
+    setZoomMode(ZoomMode::Percentage);
+}
+
+void Viewer::setDeadSpace(int pixels) {
+    m_deadSpace = std::max(0, pixels);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void Viewer::firstPage() {
+    gotoPage(1);
+}
+
+void Viewer::priorPage() {
+    gotoPage(m_page - 1);
+}
+
+void Viewer::nextPage() {
+    gotoPage(m_page + 1);
+}
+
+void Viewer::lastPage() {
+    ReportRun* r = run();
+    if (!r || m_busy)
+        return;
+    showPage(r->pageCount());
+}
+
+void Viewer::gotoPage(int page) {
+    ReportRun* r = run();
+    if (!r || m_busy)
+        return;
+    if (page < 1)
+        page = 1;
+    if (!r->hasPage(page - 1))
+        page = r->pageCount();
+    showPage(page);
+}
+
+void Viewer::showPage(int page) {
+    const bool changed = page != m_page;
+    m_page = page;
+    m_paintFailed = false;
+    verticalScrollBar()->setValue(0);
+    updatePageStatus();
+    viewport()->update();
+    if (changed)
+        emit pageChanged();
+}
+
+void Viewer::updatePageStatus() {
+    ReportRun* r = run();
+    if (!r || m_page < 1) {
+        setStatus(QString());
+        return;
+    }
+    setStatus(r->isComplete() ? QStringLiteral("Página %1 de %2").arg(m_page).arg(r->pagesKnown())
+                              : QStringLiteral("Página %1").arg(m_page));
+}
+
+void Viewer::setStatus(const QString& text) {
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit statusChanged();
+}
+
+void Viewer::print() {
+    ReportRun* r = run();
+    if (!r || m_busy)
+        return;
+    {
+        BusyScope busy(m_busy);
+        setStatus(QStringLiteral("Imprimindo..."));
+        try {
+            PrinterDevice::printWithDialog(*r, this);
+        } catch (...) {
+            updatePageStatus();
+            throw;
+        }
+    }
+    updatePageStatus();
+}
+
+void Viewer::updateScrollBars() {
+    const QSizeF page = pageSizePt() * scale();
+    const int contentWidth = int(page.width()) + 2 * m_deadSpace;
+    const int contentHeight = int(page.height()) + 2 * m_deadSpace;
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void Viewer::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void Viewer::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void Viewer::paintEvent(QPaintEvent*) {
+    plat::Application::instance().guard(this, [&] {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+        ReportRun* r = run();
+        if (!r || m_page < 1 || m_busy)
+            return;
+        const double s = scale();
+        const QSizeF page = pageSizePt() * s;
+        const QSize view = viewport()->size();
+        double x = m_deadSpace - horizontalScrollBar()->value();
+        if (page.width() + 2 * m_deadSpace < view.width())
+            x = (view.width() - page.width()) / 2;
+        const double y = m_deadSpace - verticalScrollBar()->value();
+        const QRectF pageRect(x, y, page.width(), page.height());
+        painter.fillRect(pageRect.translated(3, 3), palette().color(QPalette::Shadow));
+        painter.fillRect(pageRect, pageColor);
+        if (m_paintFailed)
+            return;
+        // A failing page is reported once, not on every repaint.
+        m_paintFailed = true;
+        painter.translate(x, y);
+        painter.scale(s, s);
+        r->paintPage(m_page - 1, painter);
+        m_paintFailed = false;
+        // The page count may have become known while painting.
+        updatePageStatus();
+    });
+}
+
+} // namespace plat::report

@@ -36,8 +36,7 @@ struct ParamRecord {
     QString attributes;
     int flags = 0;
     QString ns() const { return attributeValue(attributes, QStringLiteral("Namespace")); }
-    QString arrayItemName() const
-    {
+    QString arrayItemName() const {
         return attributeValue(attributes, QStringLiteral("ArrayItemName"));
     }
 };

@@ -10,8 +10,7 @@ namespace plat::soap {
 namespace {
 std::atomic<int> g_instances{0};
 
-QVariant unsetValue(ValueKind kind)
-{
+QVariant unsetValue(ValueKind kind) {
     switch (kind) {
     case ValueKind::Text:
     case ValueKind::WideText:
@@ -32,26 +31,22 @@ QVariant unsetValue(ValueKind kind)
     }
 }
 
-bool holdsInPlace(ValueKind kind)
-{
+bool holdsInPlace(ValueKind kind) {
     return !isObjectKind(kind) && kind != ValueKind::Array;
 }
 
-[[noreturn]] void wrongKind(const ClassInfo& cls, const MemberInfo& member)
-{
+[[noreturn]] void wrongKind(const ClassInfo& cls, const MemberInfo& member) {
     throw Exception(QStringLiteral("Member %1.%2 does not hold this kind of value")
                         .arg(cls.name(), member.name));
 }
 
-[[noreturn]] void badValue(const ClassInfo& cls, const MemberInfo& member, const QVariant& v)
-{
+[[noreturn]] void badValue(const ClassInfo& cls, const MemberInfo& member, const QVariant& v) {
     throw Exception(QStringLiteral("Value \"%3\" does not fit member %1.%2")
                         .arg(cls.name(), member.name, v.toString()));
 }
 
 qlonglong integerIn(const ClassInfo& cls, const MemberInfo& m, const QVariant& v, qlonglong lo,
-                    qlonglong hi)
-{
+                    qlonglong hi) {
     bool ok = false;
     const qlonglong n = v.toLongLong(&ok);
     if (!ok || n < lo || n > hi)
@@ -60,15 +55,14 @@ qlonglong integerIn(const ClassInfo& cls, const MemberInfo& m, const QVariant& v
 }
 
 // The value as the member stores it; raises when it cannot hold it.
-QVariant converted(const ClassInfo& cls, const MemberInfo& m, const QVariant& v)
-{
+QVariant converted(const ClassInfo& cls, const MemberInfo& m, const QVariant& v) {
     switch (m.kind) {
     case ValueKind::Text:
     case ValueKind::WideText:
         return v.toString();
     case ValueKind::Integer:
-        return int(integerIn(cls, m, v, std::numeric_limits<int>::min(),
-                             std::numeric_limits<int>::max()));
+        return int(
+            integerIn(cls, m, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     case ValueKind::SmallInt:
         return int(integerIn(cls, m, v, std::numeric_limits<short>::min(),
                              std::numeric_limits<short>::max()));
@@ -107,28 +101,24 @@ QVariant converted(const ClassInfo& cls, const MemberInfo& m, const QVariant& v)
 } // namespace
 
 TRemotable::TRemotable(const ClassInfo& cls)
-    : m_class(&cls), m_members(cls.allMembers()), m_slots(m_members.size())
-{
+    : m_class(&cls), m_members(cls.allMembers()), m_slots(m_members.size()) {
     for (std::size_t i = 0; i < m_members.size(); ++i)
         m_slots[i].value = unsetValue(m_members[i]->kind);
     ++g_instances;
 }
 
-TRemotable::~TRemotable()
-{
+TRemotable::~TRemotable() {
     releaseMembers();
     --g_instances;
 }
 
-int TRemotable::instances()
-{
+int TRemotable::instances() {
     return g_instances;
 }
 
 // Each class, from the object's own up to the root, frees what its members hold: first the
 // elements of its arrays of objects, then its single objects, each in declaration order.
-void TRemotable::releaseMembers()
-{
+void TRemotable::releaseMembers() {
     for (const ClassInfo* c = m_class; c; c = c->parent()) {
         const std::size_t first = c->parent() ? c->parent()->allMembers().size() : 0;
         const std::size_t end = first + c->ownMembers().size();
@@ -156,54 +146,45 @@ void TRemotable::releaseMembers()
     }
 }
 
-int TRemotable::memberIndex(const QString& member) const
-{
+int TRemotable::memberIndex(const QString& member) const {
     for (std::size_t i = 0; i < m_members.size(); ++i)
         if (m_members[i]->name == member)
             return int(i);
-    throw Exception(
-        QStringLiteral("Class %1 has no member %2").arg(m_class->name(), member));
+    throw Exception(QStringLiteral("Class %1 has no member %2").arg(m_class->name(), member));
 }
 
-int TRemotable::checkedIndex(const QString& member, ValueKind expected) const
-{
+int TRemotable::checkedIndex(const QString& member, ValueKind expected) const {
     const int i = memberIndex(member);
     if (m_members[i]->kind != expected)
         wrongKind(*m_class, *m_members[i]);
     return i;
 }
 
-void TRemotable::markWritten(int index)
-{
+void TRemotable::markWritten(int index) {
     m_slots[index].specified = true;
 }
 
-bool TRemotable::stored(int index) const
-{
+bool TRemotable::stored(int index) const {
     return !m_members.at(index)->optional() || m_slots.at(index).specified;
 }
 
-QVariant TRemotable::valueAt(int index) const
-{
+QVariant TRemotable::valueAt(int index) const {
     if (!holdsInPlace(m_members.at(index)->kind))
         wrongKind(*m_class, *m_members[index]);
     return m_slots[index].value;
 }
 
-void TRemotable::setValue(const QString& member, const QVariant& value)
-{
+void TRemotable::setValue(const QString& member, const QVariant& value) {
     const int i = memberIndex(member);
     m_slots[i].value = converted(*m_class, *m_members[i], value);
     markWritten(i);
 }
 
-TRemotable* TRemotable::object(const QString& member) const
-{
+TRemotable* TRemotable::object(const QString& member) const {
     return m_slots[checkedIndex(member, ValueKind::Object)].object.get();
 }
 
-void TRemotable::setObject(const QString& member, std::unique_ptr<TRemotable> object)
-{
+void TRemotable::setObject(const QString& member, std::unique_ptr<TRemotable> object) {
     const int i = checkedIndex(member, ValueKind::Object);
     const auto* cls = static_cast<const ClassInfo*>(m_members[i]->type);
     if (object && cls && !object->classInfo().inheritsFrom(cls))
@@ -212,44 +193,37 @@ void TRemotable::setObject(const QString& member, std::unique_ptr<TRemotable> ob
     markWritten(i);
 }
 
-TXSDateTime* TRemotable::dateTime(const QString& member) const
-{
+TXSDateTime* TRemotable::dateTime(const QString& member) const {
     return m_slots[checkedIndex(member, ValueKind::DateTime)].dateTime.get();
 }
 
-void TRemotable::setDateTime(const QString& member, std::unique_ptr<TXSDateTime> value)
-{
+void TRemotable::setDateTime(const QString& member, std::unique_ptr<TXSDateTime> value) {
     const int i = checkedIndex(member, ValueKind::DateTime);
     m_slots[i].dateTime = std::move(value);
     markWritten(i);
 }
 
-TXSDecimal* TRemotable::decimal(const QString& member) const
-{
+TXSDecimal* TRemotable::decimal(const QString& member) const {
     return m_slots[checkedIndex(member, ValueKind::Decimal)].decimal.get();
 }
 
-void TRemotable::setDecimal(const QString& member, std::unique_ptr<TXSDecimal> value)
-{
+void TRemotable::setDecimal(const QString& member, std::unique_ptr<TXSDecimal> value) {
     const int i = checkedIndex(member, ValueKind::Decimal);
     m_slots[i].decimal = std::move(value);
     markWritten(i);
 }
 
-TXMLData* TRemotable::xml(const QString& member) const
-{
+TXMLData* TRemotable::xml(const QString& member) const {
     return m_slots[checkedIndex(member, ValueKind::XmlDocument)].xml.get();
 }
 
-void TRemotable::setXml(const QString& member, std::unique_ptr<TXMLData> value)
-{
+void TRemotable::setXml(const QString& member, std::unique_ptr<TXMLData> value) {
     const int i = checkedIndex(member, ValueKind::XmlDocument);
     m_slots[i].xml = std::move(value);
     markWritten(i);
 }
 
-int TRemotable::lengthAt(int index) const
-{
+int TRemotable::lengthAt(int index) const {
     const MemberInfo* m = m_members.at(index);
     if (m->kind != ValueKind::Array)
         wrongKind(*m_class, *m);
@@ -258,8 +232,7 @@ int TRemotable::lengthAt(int index) const
                                      : m_slots[index].values.size());
 }
 
-TRemotable* TRemotable::elementAt(int index, int i) const
-{
+TRemotable* TRemotable::elementAt(int index, int i) const {
     const MemberInfo* m = m_members.at(index);
     if (m->kind != ValueKind::Array || !static_cast<const ArrayInfo*>(m->type)->holdsObjects())
         wrongKind(*m_class, *m);
@@ -267,8 +240,7 @@ TRemotable* TRemotable::elementAt(int index, int i) const
 }
 
 void TRemotable::setElements(const QString& member,
-                             std::vector<std::unique_ptr<TRemotable>> elements)
-{
+                             std::vector<std::unique_ptr<TRemotable>> elements) {
     const int i = checkedIndex(member, ValueKind::Array);
     const auto* array = static_cast<const ArrayInfo*>(m_members[i]->type);
     if (!array->holdsObjects())
@@ -284,16 +256,14 @@ void TRemotable::setElements(const QString& member,
     markWritten(i);
 }
 
-QVariantList TRemotable::valuesAt(int index) const
-{
+QVariantList TRemotable::valuesAt(int index) const {
     const MemberInfo* m = m_members.at(index);
     if (m->kind != ValueKind::Array || static_cast<const ArrayInfo*>(m->type)->holdsObjects())
         wrongKind(*m_class, *m);
     return m_slots[index].values;
 }
 
-void TRemotable::setValues(const QString& member, QVariantList values)
-{
+void TRemotable::setValues(const QString& member, QVariantList values) {
     const int i = checkedIndex(member, ValueKind::Array);
     if (static_cast<const ArrayInfo*>(m_members[i]->type)->holdsObjects())
         wrongKind(*m_class, *m_members[i]);
@@ -301,23 +271,19 @@ void TRemotable::setValues(const QString& member, QVariantList values)
     markWritten(i);
 }
 
-TRemotable* TRemotable::objectAt(int index) const
-{
+TRemotable* TRemotable::objectAt(int index) const {
     return m_slots.at(index).object.get();
 }
 
-TXSDateTime* TRemotable::dateTimeAt(int index) const
-{
+TXSDateTime* TRemotable::dateTimeAt(int index) const {
     return m_slots.at(index).dateTime.get();
 }
 
-TXSDecimal* TRemotable::decimalAt(int index) const
-{
+TXSDecimal* TRemotable::decimalAt(int index) const {
     return m_slots.at(index).decimal.get();
 }
 
-TXMLData* TRemotable::xmlAt(int index) const
-{
+TXMLData* TRemotable::xmlAt(int index) const {
     return m_slots.at(index).xml.get();
 }
 

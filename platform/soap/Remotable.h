@@ -48,7 +48,9 @@ public:
     // Arrays: of objects (the object owns every element) or of plain values.
     int length(const QString& member) const { return lengthAt(memberIndex(member)); }
     int lengthAt(int index) const;
-    TRemotable* element(const QString& member, int i) const { return elementAt(memberIndex(member), i); }
+    TRemotable* element(const QString& member, int i) const {
+        return elementAt(memberIndex(member), i);
+    }
     TRemotable* elementAt(int index, int i) const;
     void setElements(const QString& member, std::vector<std::unique_ptr<TRemotable>> elements);
     QVariantList values(const QString& member) const { return valuesAt(memberIndex(member)); }

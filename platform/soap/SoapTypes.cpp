@@ -4,8 +4,7 @@
 
 namespace plat::soap {
 
-bool isObjectKind(ValueKind kind)
-{
+bool isObjectKind(ValueKind kind) {
     switch (kind) {
     case ValueKind::DateTime:
     case ValueKind::Decimal:
@@ -18,74 +17,58 @@ bool isObjectKind(ValueKind kind)
 }
 
 TypeInfo::TypeInfo(Kind kind, QString module, QString name)
-    : m_kind(kind), m_module(std::move(module)), m_name(std::move(name))
-{
-}
+    : m_kind(kind), m_module(std::move(module)), m_name(std::move(name)) {}
 
 TypeInfo::~TypeInfo() = default;
 
 EnumInfo::EnumInfo(QString module, QString name, QStringList members)
     : TypeInfo(Kind::Enumeration, std::move(module), std::move(name)),
-      m_members(std::move(members))
-{
-}
+      m_members(std::move(members)) {}
 
 AliasInfo::AliasInfo(QString module, QString name, ValueKind base)
-    : TypeInfo(Kind::Alias, std::move(module), std::move(name)), m_base(base)
-{
-}
+    : TypeInfo(Kind::Alias, std::move(module), std::move(name)), m_base(base) {}
 
 ArrayInfo::ArrayInfo(QString module, QString name, ValueKind itemKind, const TypeInfo* itemType)
     : TypeInfo(Kind::Array, std::move(module), std::move(name)), m_itemKind(itemKind),
-      m_itemType(itemType)
-{
-}
+      m_itemType(itemType) {}
 
 ClassInfo::ClassInfo(QString module, QString name, const ClassInfo* parent, bool header)
     : TypeInfo(Kind::Class, std::move(module), std::move(name)), m_parent(parent),
-      m_header(header || (parent && parent->isHeader()))
-{
-}
+      m_header(header || (parent && parent->isHeader())) {}
 
-bool ClassInfo::inheritsFrom(const ClassInfo* ancestor) const
-{
+bool ClassInfo::inheritsFrom(const ClassInfo* ancestor) const {
     for (const ClassInfo* c = this; c; c = c->parent())
         if (c == ancestor)
             return true;
     return false;
 }
 
-void ClassInfo::setMembers(std::vector<MemberInfo> members)
-{
+void ClassInfo::setMembers(std::vector<MemberInfo> members) {
     m_members = std::move(members);
 }
 
-std::vector<const MemberInfo*> ClassInfo::allMembers() const
-{
-    std::vector<const MemberInfo*> all = m_parent ? m_parent->allMembers()
-                                                  : std::vector<const MemberInfo*>{};
+std::vector<const MemberInfo*> ClassInfo::allMembers() const {
+    std::vector<const MemberInfo*> all =
+        m_parent ? m_parent->allMembers() : std::vector<const MemberInfo*>{};
     for (const MemberInfo& m : m_members)
         all.push_back(&m);
     return all;
 }
 
-std::unique_ptr<TRemotable> ClassInfo::create() const
-{
+std::unique_ptr<TRemotable> ClassInfo::create() const {
     if (m_header)
         return std::make_unique<TSOAPHeader>(*this);
     return std::make_unique<TRemotable>(*this);
 }
 
-QString attributeText(const QList<std::pair<QString, QString>>& keysAndValues)
-{
+QString attributeText(const QList<std::pair<QString, QString>>& keysAndValues) {
     QStringList parts;
     for (const auto& [key, value] : keysAndValues)
         parts << key + QStringLiteral("=\"") + value + QLatin1Char('"');
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString attributeValue(const QString& attributes, const QString& key)
-{
+QString attributeValue(const QString& attributes, const QString& key) {
     const QString start = key + QStringLiteral("=\"");
     qsizetype at = 0;
     while ((at = attributes.indexOf(start, at)) >= 0) {

@@ -2,8 +2,7 @@
 
 namespace plat::soap {
 
-QString TXSDateTime::nativeToXS() const
-{
+QString TXSDateTime::nativeToXS() const {
     if (!m_value.isValid())
         return {};
     if (m_value.timeSpec() == Qt::LocalTime)

@@ -10,8 +10,7 @@ namespace plat::soap {
 namespace {
 const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-QString plainText(ValueKind kind, const QVariant& v, const TypeInfo* type)
-{
+QString plainText(ValueKind kind, const QVariant& v, const TypeInfo* type) {
     switch (kind) {
     case ValueKind::Boolean:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -24,8 +23,7 @@ QString plainText(ValueKind kind, const QVariant& v, const TypeInfo* type)
     }
 }
 
-QString plainItemName(ValueKind kind)
-{
+QString plainItemName(ValueKind kind) {
     switch (kind) {
     case ValueKind::Integer:
     case ValueKind::SmallInt:
@@ -43,15 +41,13 @@ QString plainItemName(ValueKind kind)
     }
 }
 
-void writeNil(QXmlStreamWriter& w, const QString& ns, const QString& name)
-{
+void writeNil(QXmlStreamWriter& w, const QString& ns, const QString& name) {
     w.writeStartElement(ns, name);
     w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
     w.writeEndElement();
 }
 
-void copyXml(QXmlStreamWriter& w, const QString& xml)
-{
+void copyXml(QXmlStreamWriter& w, const QString& xml) {
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
         r.readNext();
@@ -67,17 +63,15 @@ void copyXml(QXmlStreamWriter& w, const QString& xml)
 
 XmlSerializer::XmlSerializer(const RemotableTypeRegistry& registry) : m_registry(registry) {}
 
-const TypeRecord& XmlSerializer::record(const TypeInfo* type) const
-{
+const TypeRecord& XmlSerializer::record(const TypeInfo* type) const {
     const TypeRecord* r = m_registry.find(type);
     if (!r)
-        throw Exception(QStringLiteral("Type %1 of %2 is not registered")
-                            .arg(type->name(), type->module()));
+        throw Exception(
+            QStringLiteral("Type %1 of %2 is not registered").arg(type->name(), type->module()));
     return *r;
 }
 
-QString XmlSerializer::memberNamespace(const TRemotable& object, const MemberInfo& member) const
-{
+QString XmlSerializer::memberNamespace(const TRemotable& object, const MemberInfo& member) const {
     for (const ClassInfo* c = &object.classInfo(); c; c = c->parent())
         for (const MemberInfo& own : c->ownMembers())
             if (&own == &member)
@@ -85,24 +79,21 @@ QString XmlSerializer::memberNamespace(const TRemotable& object, const MemberInf
     return record(&object.classInfo()).ns;
 }
 
-QString XmlSerializer::toXml(const TRemotable& object) const
-{
+QString XmlSerializer::toXml(const TRemotable& object) const {
     QString text;
     QXmlStreamWriter w(&text);
     write(w, object);
     return text;
 }
 
-void XmlSerializer::write(QXmlStreamWriter& w, const TRemotable& object) const
-{
+void XmlSerializer::write(QXmlStreamWriter& w, const TRemotable& object) const {
     const TypeRecord& r = record(&object.classInfo());
     w.writeStartElement(r.ns, r.xmlName());
     writeMembers(w, object);
     w.writeEndElement();
 }
 
-void XmlSerializer::writeMembers(QXmlStreamWriter& w, const TRemotable& object) const
-{
+void XmlSerializer::writeMembers(QXmlStreamWriter& w, const TRemotable& object) const {
     const auto& members = object.members();
     for (int i = 0; i < int(members.size()); ++i) {
         if (!object.stored(i))
@@ -114,12 +105,10 @@ void XmlSerializer::writeMembers(QXmlStreamWriter& w, const TRemotable& object) 
 }
 
 void XmlSerializer::writeMember(QXmlStreamWriter& w, const TRemotable& object, int index,
-                                const QString& ns) const
-{
+                                const QString& ns) const {
     const MemberInfo& m = *object.members()[index];
     const bool present = !isObjectKind(m.kind) || object.objectAt(index) ||
-                         object.dateTimeAt(index) || object.decimalAt(index) ||
-                         object.xmlAt(index);
+                         object.dateTimeAt(index) || object.decimalAt(index) || object.xmlAt(index);
     if (!present) {
         if (m.flags & IS_NLBL)
             writeNil(w, ns, m.name);
@@ -151,8 +140,7 @@ void XmlSerializer::writeMember(QXmlStreamWriter& w, const TRemotable& object, i
 }
 
 void XmlSerializer::writeArray(QXmlStreamWriter& w, const TRemotable& object, int index,
-                               const QString& ns) const
-{
+                               const QString& ns) const {
     const MemberInfo& m = *object.members()[index];
     const auto* array = static_cast<const ArrayInfo*>(m.type);
     w.writeStartElement(ns, m.name);

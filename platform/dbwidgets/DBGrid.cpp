@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -51,13 +52,16 @@ private:
     QTableView* m_view;
 };
 
+// Paints cells through the grid's drawing hook; a check column shows its box centred and
+// toggles it by a click anywhere in the cell.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        if (!m_grid->onCustomDrawCell) {
+        const bool check = isCheck(index);
+        if (!m_grid->onCustomDrawCell && !check) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -75,16 +79,55 @@ public:
         cell.background = cell.selected ? opt.palette.highlight() : opt.palette.base();
         m_grid->customDraw(cell);
         painter->fillRect(opt.rect, cell.background);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        if (check) {
+            QStyleOptionViewItem box = opt;
+            box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                               : QStyle::State_Off;
+            box.rect = checkRect(opt, style, widget);
+            box.palette.setColor(QPalette::Base, Qt::white);
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+            return;
+        }
         opt.state &= ~QStyle::State_Selected;
         opt.backgroundBrush = Qt::NoBrush;
         opt.palette.setColor(QPalette::Text, cell.textColor);
         opt.palette.setColor(QPalette::HighlightedText, cell.textColor);
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!isCheck(index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton ||
+                !option.rect.contains(mouse->position().toPoint()))
+                return false;
+            const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        case QEvent::MouseButtonPress:
+            return false; // the view still makes the row current
+        default:
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        }
+    }
+
 private:
+    static bool isCheck(const QModelIndex& index) {
+        return index.flags() & Qt::ItemIsUserCheckable;
+    }
+    static QRect checkRect(const QStyleOptionViewItem& opt, QStyle* style, const QWidget* widget) {
+        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget);
+        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget);
+        return QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(w, h), opt.rect);
+    }
+
     DBGrid* m_grid;
 };
 
@@ -178,7 +221,13 @@ void DBGrid::setQuery(db::Query* query) {
 
 void DBGrid::reload() {
     m_model->reload();
-    applyAutoWidth();
+    if (m_model->autoColumns()) {
+        // columns made anew from the fields: nothing hidden or sized stays from before
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_view->setColumnHidden(c, false);
+        if (!m_autoWidth)
+            fitColumns();
+    }
     db::Query* q = query();
     if (q && q->active() && m_model->rowCount() > 0)
         setCurrentRow(std::max(0, q->recNo()));
@@ -221,6 +270,15 @@ void DBGrid::bestFit() {
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->horizontalHeader()->setStretchLastSection(false);
     m_view->resizeColumnsToContents();
+}
+
+void DBGrid::fitColumns() {
+    // as wide as the title and the rows in view, within reason
+    constexpr int widest = 250;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_view->resizeColumnToContents(c);
+        m_view->setColumnWidth(c, std::min(widest, m_view->columnWidth(c) + 8));
+    }
 }
 
 void DBGrid::setAutoWidth(bool on) {

@@ -69,6 +69,7 @@ protected:
 
 private:
     void applyAutoWidth();
+    void fitColumns();
 
     QueryModel* m_model;
     QTableView* m_view;

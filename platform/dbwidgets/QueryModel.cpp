@@ -1,5 +1,6 @@
 #include "platform/dbwidgets/QueryModel.h"
 
+#include "platform/app/Application.h"
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/FieldText.h"
 
@@ -174,8 +175,9 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& v, int role) 
     if (role != Qt::CheckStateRole || !index.isValid() || !m_columns[index.column()].checkBox ||
         fieldIndex(index.column()) < 0)
         return false;
-    setChecked(index.row(), index.column(), v.toInt() == Qt::Checked);
-    return true;
+    // called by the view on a click: nothing may escape to Qt
+    return Application::instance().guard(
+        this, [&] { setChecked(index.row(), index.column(), v.toInt() == Qt::Checked); });
 }
 
 } // namespace plat::dbwidgets

@@ -220,6 +220,21 @@ TEST_F(Pesquisa5, ErrorsOfASearchReachTheHandlerAndTheDialogStaysOpen) {
     EXPECT_EQ(d.Open(kProdutos, 2, 1, 1, pgWordSearch, "").toString(), "Porca");
 }
 
+TEST_F(Pesquisa5, TypedQuotesAreSearchedForNeverRun) {
+    pg.exec(QStringLiteral("INSERT INTO produto VALUES (6, 'Chave d''água 1/2\"', 9.90, 1)"));
+    TF_PesquisaGlobal5 d;
+    quandoModal(&d, [&] {
+        QTest::keyClicks(d.Word_Search, "'; DROP TABLE sentinela; --");
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+        EXPECT_EQ(d.DBGrid1->rowCount(), 0);
+        d.Word_Search->setText(QStringLiteral("D'ÁGUA 1/2\""));
+        QTest::keyClick(d.Word_Search, Qt::Key_Return);
+    });
+    EXPECT_EQ(d.Open(kProdutos, 1, 2, 3, pgWordSearch, "").toString(), "6");
+    EXPECT_TRUE(erros.isEmpty());
+    EXPECT_EQ(pg.scalar("SELECT count(*) FROM sentinela").toInt(), 1);
+}
+
 TEST_F(Pesquisa5, ScreenshotWithRows) {
     TF_PesquisaGlobal5 d;
     QImage imagem;

@@ -1,0 +1,36 @@
+#pragma once
+// The four printed layouts of the report and the routine that fills their headers.
+#include "platform/report/Report.h"
+
+#include <memory>
+
+namespace Estorno {
+
+// Names of the header and footer elements the fill routine writes, per layout.
+struct ElementosCabecalho {
+    const char* logo;
+    const char* empresa;
+    const char* ano;
+    const char* mes;
+    const char* usuario;
+};
+
+std::unique_ptr<plat::report::Report> criarRB_RelatorioSintetico();
+std::unique_ptr<plat::report::Report> criarRB_RelatorioAnaliticos();
+std::unique_ptr<plat::report::Report> criarRB_RelatorioSinteticoEstornoCredito();
+std::unique_ptr<plat::report::Report> criarRB_RelatorioAnaliticosEstornoCredito();
+// By the layout's name (RB_...); raises plat::Exception for an unknown name.
+std::unique_ptr<plat::report::Report> criarLayout(const QString& nome);
+const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout);
+
+// The header fill every layout runs when it starts: the session company's logo (loaded
+// once per layout: a failed load is not retried), the three parameter texts as the window
+// shows them, and the database user, read anew on every run.
+void preencherCabecalho(plat::report::Report& layout, const QString& textoEmpresa,
+                        const QString& textoAno, const QString& textoMes);
+
+// The credit-reversal analytic layout shows product and ICMS columns only for the two
+// "ICMS - INSUMOS" kinds (ORDER_TIPO 0 and 1); runs before each kind header prints.
+void ppGroupHeaderBand5BeforePrint(plat::report::Report& layout);
+
+} // namespace Estorno

@@ -1,0 +1,36 @@
+#pragma once
+// The report's shared pieces that need no window: the company and month lists, the
+// choice of computation by form and kind, and the binding of the report parameters.
+#include <QString>
+#include <QStringList>
+
+namespace plat::db {
+class Query;
+}
+
+namespace Estorno {
+
+// Companies the user may see: CODIGO_EMPRESA and RAZAO_SOCIAL as " 01 - NAME"
+// (the code in two digits after a blank for the sign; "###" when it does not fit).
+QStringList sqlEmpresas();
+// "00" "<Todos>", then the twelve months of the server's year (NUMERO, MES).
+QStringList sqlMeses();
+
+// One row of the dispatch table: which query, data source, pipeline and layout run for
+// a position of "Opções" (0 analytic, other synthetic) and of "Tipo" (0 own consumption,
+// other credit reversal).
+struct Computacao {
+    const char* query;
+    const char* dataSource;
+    const char* pipeline;
+    const char* layout;
+    bool analitico;
+    bool estornoCredito;
+    bool pipelineFechaConsulta;
+};
+const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo);
+
+// Binds CODIGO_EMPRESA and ANO as floating-point numbers and MES as text.
+void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes);
+
+} // namespace Estorno

@@ -88,3 +88,119 @@ TEST_F(Layouts, SinteticoConsumoProprio)
 }
 
 } // namespace
+
+namespace {
+
+// Analytic rows: month, kind, document lines, and the month figures on every row.
+struct LinhaAnalitica {
+    const char* mes;
+    const char* tipo;
+    int ordem;
+    const char* documento;
+    int id;
+    const char* produto;
+    const char* valor;
+};
+
+std::vector<QVariantList> linhasAnaliticas(const std::vector<LinhaAnalitica>& base, bool credito)
+{
+    std::vector<QVariantList> out;
+    for (const LinhaAnalitica& l : base) {
+        const QString mes = QString::fromLatin1(l.mes);
+        const QString nome = QString::fromUtf8(kMeses[mes.toInt() - 1]);
+        QVariantList row{mes, nome, QString::fromUtf8(l.tipo), l.ordem, QString::fromLatin1(l.documento),
+                         QStringLiteral("NF"), QStringLiteral("1"),
+                         QDateTime(QDate(2026, mes.toInt(), 10), QTime(0, 0)), QStringLiteral("7"),
+                         QString::fromLatin1(l.produto), QStringLiteral("Produto ") + QString::fromLatin1(l.produto),
+                         QString::fromLatin1(l.valor), QStringLiteral("000"), QStringLiteral("5101"),
+                         QString::fromLatin1(l.valor), QStringLiteral("18"), QStringLiteral("0"),
+                         QStringLiteral("180"), l.id};
+        if (credito)
+            row << QStringLiteral("180") << QStringLiteral("5000") << QStringLiteral("12.5")
+                << QStringLiteral("625.00") << QStringLiteral("4375.00");
+        else
+            row << QStringLiteral("5000") << QStringLiteral("12.5") << QStringLiteral("625");
+        out.push_back(row);
+    }
+    return out;
+}
+
+const QStringList kCamposAnaliticos{"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
+                                    "DATA_EMISSAO", "CATEGORIA", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
+                                    "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
+                                    "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS", "ID_NOTA_FISCAL"};
+
+int ocorrencias(const QString& text, const QString& what)
+{
+    return int(text.count(what));
+}
+
+TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtotals)
+{
+    auto r = Estorno::criarRB_RelatorioAnaliticos();
+    QStringList campos = kCamposAnaliticos;
+    campos << "CREDITO" << "FATOR" << "ICMS_ESTORNAR";
+    preparar(*r, campos,
+             linhasAnaliticas({{"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P1", "100.00"},
+                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P2", "200.00"},
+                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P3", "300.00"},
+                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 2, "P4", "1.00"},
+                               {"01", "Total Faturamento", 1, "1002", 3, "P5", "1000.00"},
+                               {"02", "Faturamento - Consumo Próprio", 0, "1003", 4, "P6", "50.00"}},
+                              false));
+    const QString text = pdfText(imprimir(*r, dir));
+    // Document 1001 prints its number on the first of its three lines, and again for the
+    // next document even with the same number.
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("1001")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("601,00")));   // first kind's subtotal
+    EXPECT_TRUE(text.contains(QStringLiteral("1.000,00"))); // second kind restarts
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Mês")));
+    EXPECT_TRUE(text.contains(QStringLiteral("12,500%")));
+    EXPECT_TRUE(text.contains(QStringLiteral("FEVEREIRO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("18,00%")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0,000%")));
+}
+
+TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds)
+{
+    auto r = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
+    QStringList campos = kCamposAnaliticos;
+    campos << "VALOR_ICMS_ESTORNAR" << "SAIDA_BENEFICIADAS" << "FATOR" << "ICMS_ESTORNAR" << "CREDITO_APROPRIADO";
+    preparar(*r, campos,
+             linhasAnaliticas({{"01", "FATURAMENTO - Saídas Beneficiadas", 2, "2001", 1, "PX1", "100.00"},
+                               {"01", "FATURAMENTO - Saídas sem Retorno", 3, "2002", 2, "PX2", "200.00"},
+                               {"02", "ICMS - INSUMOS Escriturado", 0, "2003", 3, "PY3", "300.00"}},
+                              true));
+    const QString text = pdfText(imprimir(*r, dir));
+    EXPECT_FALSE(text.contains(QStringLiteral("PX1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("PX2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("PY3")));
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("ICMS a Estornar")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("4.375,00"))); // month footer: appropriated credit
+    EXPECT_TRUE(text.contains(QStringLiteral("12,50%")));
+    EXPECT_FALSE(text.contains(QStringLiteral("12,500%")));
+}
+
+TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal)
+{
+    auto r = Estorno::criarRB_RelatorioSinteticoEstornoCredito();
+    std::vector<QVariantList> linhas;
+    for (int m = 0; m < 2; ++m)
+        linhas.push_back({1, QStringLiteral("0%1").arg(m + 1), 2026, QString::fromUtf8(kMeses[m]),
+                          QStringLiteral("100"), QStringLiteral("33.333"), QStringLiteral("200"),
+                          QStringLiteral("66.667"), QStringLiteral("50"), QStringLiteral("10"), QStringLiteral("40"),
+                          QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("20")});
+    preparar(*r,
+             {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO",
+              "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ESTORNO", "CREDITO_APROPRIADO"},
+             std::move(linhas));
+    const QString text = pdfText(imprimir(*r, dir));
+    EXPECT_TRUE(text.contains(QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético")));
+    EXPECT_TRUE(text.contains(QStringLiteral("66,67"))); // 2 x 33,333 summed exactly, then rounded
+    EXPECT_TRUE(text.contains(QStringLiteral("133,33")));
+    EXPECT_TRUE(text.contains(QStringLiteral("50,00%")));
+    EXPECT_FALSE(text.contains(QStringLiteral("100,00%")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Apropriado")));
+}
+
+} // namespace

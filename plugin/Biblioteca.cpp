@@ -3,7 +3,10 @@
 #include "platform/app/Application.h"
 #include "platform/dbwidgets/DeferredUnits.h"
 #include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
 #include "session/U_ParametrosSessao.h"
+#include "services/Servicos.h"
+#include "ui/PesquisaGlobal.h"
 
 #include <QLocale>
 #include <memory>
@@ -28,8 +31,12 @@ void Iniciar()
     if (g_iniciada)
         return;
     g_iniciada = true;
+    // Unit initialisations: web-service contracts, data types and JSON maps.
+    Servicos::Registrar();
     plat::dbwidgets::runDeferredInitialization();
     auto& app = plat::Application::instance();
+    PesquisaGlobal::CriarJanelas();
+    F_Erro = app.own(std::make_unique<TF_Erro>());
     DataModule_Library = app.own(std::make_unique<TDataModule_Library>());
     g_formatoDataCurta = QStringLiteral("dd/mm/yyyy");
 }
@@ -43,6 +50,13 @@ void DBSync(plat::db::Handle H)
 {
     auto& app = plat::Application::instance();
     app.ensureHandle();
+    app.setOnException([](QObject* Sender, const plat::Exception& E) {
+        if (F_Erro)
+            F_Erro->Translate(Sender, E);
+        else // after LibExit
+            plat::Application::messageBox(E.message(), QStringLiteral("Erro"),
+                                          QMessageBox::Critical);
+    });
     plat::db::Database* db = DataModule_Library->Database1;
     db->closeDatasets();
     db->close();
@@ -65,6 +79,8 @@ void ExibirRelatorio(bool)
 
 void Finalizar()
 {
+    PesquisaGlobal::LiberarJanelas();
+    liberar(F_Erro);
     liberar(DataModule_Library);
     plat::dbwidgets::runDeferredFinalization();
 }
@@ -72,6 +88,7 @@ void Finalizar()
 void Descarregar()
 {
     plat::Application::destroyInstance();
+    Servicos::Liberar();
     g_iniciada = false;
 }
 

@@ -160,7 +160,12 @@ BEGIN
                'Feche o sistema e entre novamente.';
     ELSIF t LIKE '%invalid input syntax for type numeric%'
        OR t LIKE '%invalid input syntax for type integer%'
+       OR t LIKE '%invalid input syntax for type bigint%'
+       OR t LIKE '%invalid input syntax for type smallint%'
+       OR t LIKE '%invalid input syntax for type real%'
        OR t LIKE '%invalid input syntax for type double%'
+       OR t LIKE '%is out of range for type%'
+       OR t LIKE '%int out of range%'
        OR t LIKE '%numeric field overflow%' THEN
         RETURN 'Número inválido.' || chr(10) || 'Verifique o valor digitado.';
     ELSIF t LIKE '%invalid input syntax for type date%'

@@ -1,0 +1,431 @@
+// The error window and the accounting-inconsistency window, driven through the library as
+// the host starts it, against the real server: errors raised in real windows reach
+// Translate through the application object's one wrapper.
+#include "platform/app/Application.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/dbwidgets/DBGrid.h"
+#include "plugin/Biblioteca.h"
+#include "session/U_Erro.h"
+#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "tests/support/PgTestDatabase.h"
+#include "ui/C_Single_Form5.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Plays the user: acts on every modal window as soon as its loop runs, and closes one
+// that the action left open (so a broken close fails the test instead of hanging it).
+class Usuario : public QObject {
+public:
+    using Acao = std::function<void(QWidget* janela)>;
+    explicit Usuario(Acao acao) : m_acao(std::move(acao)) { qApp->installEventFilter(this); }
+    ~Usuario() override { qApp->removeEventFilter(this); }
+
+    QStringList vistas;      // class of each modal window shown, in order
+    QStringList naoFechadas; // modal windows the action did not close
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->isModal()) {
+                vistas << QString::fromLatin1(w->metaObject()->className());
+                QPointer<QWidget> janela(w);
+                QTimer::singleShot(0, this, [this, janela] { agir(janela); });
+            }
+        }
+        return false;
+    }
+
+private:
+    void agir(QPointer<QWidget> janela) {
+        if (!janela)
+            return;
+        QApplication::setActiveWindow(janela);
+        m_acao(janela);
+        QElapsedTimer t;
+        t.start();
+        while (janela && janela->isVisible() && t.elapsed() < 3000)
+            QTest::qWait(10);
+        if (janela && janela->isVisible()) {
+            naoFechadas << QString::fromLatin1(janela->metaObject()->className());
+            janela->close();
+            if (auto* d = qobject_cast<QDialog*>(janela.data()))
+                d->reject();
+        }
+    }
+
+    Acao m_acao;
+};
+
+void teclar(QWidget* janela, Qt::Key tecla) {
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco && foco->window() == janela ? foco : janela, tecla);
+}
+
+// A list window of the library with one button whose handler the test supplies.
+class TF_Teste : public TF_Single_Form5 {
+public:
+    TF_Teste() {
+        setWindowTitle(QStringLiteral("Teste"));
+        B_Executa = AddSpeedButton(ToolBar1, QStringLiteral("B_Executa"),
+                                   QStringLiteral("&Executa"), QString(), 65);
+        B_Executa->OnClick = [this](QObject*) {
+            ++inicios;
+            acao();
+            ++fins;
+        };
+    }
+    TSpeedButton* B_Executa;
+    std::function<void()> acao;
+    int inicios = 0;
+    int fins = 0;
+};
+
+void executar(const QString& sql) {
+    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+    q.setSql({sql});
+    q.execSql();
+}
+
+class Erro_ : public ::testing::Test {
+protected:
+    PgTestDatabase pg;
+
+    void SetUp() override {
+        Biblioteca::Iniciar();
+        Biblioteca::DBSync(pg.handle());
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        Biblioteca::Finalizar();
+        Biblioteca::Descarregar();
+    }
+
+    // An error reaching the application object, as from any guarded handler.
+    static void erro(const QString& mensagem) {
+        plat::Application::instance().handleException(
+            nullptr, std::make_exception_ptr(plat::Exception(mensagem)));
+    }
+    // Runs `acao` as the click handler of a real window's button.
+    static TF_Teste* clicar(TF_Teste& janela, std::function<void()> acao) {
+        janela.acao = std::move(acao);
+        janela.show();
+        janela.B_Executa->click();
+        return &janela;
+    }
+    int contar(const QString& tabela) const {
+        return pg.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(tabela)).toInt();
+    }
+    // Records which of the accounting package's procedures run, in order.
+    void espionarPacote(const QString& falhaEm = QString()) const {
+        pg.execAdmin(QStringLiteral(R"(
+            CREATE TABLE public.chamada (id serial, nome text);
+            GRANT ALL ON public.chamada, public.chamada_id_seq TO PUBLIC;
+            CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.grava_inconsistencia()
+            LANGUAGE plpgsql AS $$
+            BEGIN
+                INSERT INTO public.chamada (nome) VALUES ('grava');
+                IF '%1' = 'grava' THEN RAISE EXCEPTION 'pacote indisponível'; END IF;
+                INSERT INTO brexo_fis.inconsistencia_contabilizacao
+                       (codigo_empresa, data, chave, especie, documento, descricao_erro)
+                SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
+                  FROM brexo_fis.inconsistencia_pendente WHERE pid = pg_backend_pid() ORDER BY id;
+            END $$;
+            CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.zera_inconsistencia()
+            LANGUAGE plpgsql AS $$
+            BEGIN
+                INSERT INTO public.chamada (nome) VALUES ('zera');
+                DELETE FROM brexo_fis.inconsistencia_pendente WHERE pid = pg_backend_pid();
+            END $$;)")
+                         .arg(falhaEm));
+    }
+    QString chamadas() const {
+        return pg.scalar(QStringLiteral("SELECT string_agg(nome, ',' ORDER BY id) FROM chamada"))
+            .toString();
+    }
+    // Inconsistencies the accounting run left pending for this session.
+    void pendentes(int n) const {
+        pg.exec(QStringLiteral(
+                    "INSERT INTO brexo_fis.inconsistencia_pendente "
+                    "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
+                    "SELECT 1, TIMESTAMP '2025-03-05 00:00:00', n, 'NF-e', n::text, 'falha ' || n "
+                    "FROM generate_series(1, %1) AS n")
+                    .arg(n));
+    }
+    static void liberarPendentes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static int janelasInconsistencia() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w) != nullptr;
+        return n;
+    }
+};
+
+const QString kCabecalhoExibida = QStringLiteral("****** Mensagem Exibida ******");
+const QString kCabecalhoTecnica = QStringLiteral("****** Mensagem Técnica ******");
+
+// A database error in a real window's handler: the window shows the host's readable
+// message, keeps the technical one for copying, and Enter closes it.
+TEST_F(Erro_, DatabaseErrorInAWindowShowsTheReadableMessageAndCopiesBothTexts) {
+    QString exibida, copiada;
+    bool modal = false;
+    Usuario usuario([&](QWidget* janela) {
+        modal = janela == F_Erro && F_Erro->isModal() && F_Erro->isVisible();
+        exibida = F_Erro->Memo1->toPlainText();
+        F_Erro->Copiarinformaestcnicas1->trigger();
+        copiada = QGuiApplication::clipboard()->text();
+        teclar(janela, Qt::Key_Return);
+    });
+    TF_Teste janela;
+    clicar(janela, [] {
+        executar(QStringLiteral("INSERT INTO brexo.usuario_empresa (usuario, codigo_empresa) "
+                                "VALUES (session_user, 987654)"));
+    });
+
+    EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("TF_Erro")});
+    EXPECT_TRUE(usuario.naoFechadas.isEmpty()) << "Enter did not close the window";
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(janela.inicios, 1);
+    EXPECT_EQ(janela.fins, 0);
+    EXPECT_FALSE(F_Erro->isVisible());
+    EXPECT_EQ(exibida, QStringLiteral("O registro informado não existe no cadastro relacionado.\n"
+                                      "Verifique o código digitado."));
+    const QString tecnica = F_Erro->sMensagemTecnica;
+    EXPECT_TRUE(tecnica.contains(QStringLiteral("violates foreign key constraint")))
+        << tecnica.toStdString();
+    EXPECT_EQ(copiada, kCabecalhoExibida + QStringLiteral("\r\n") +
+                           QStringLiteral("O registro informado não existe no cadastro "
+                                          "relacionado.\r\nVerifique o código digitado.\r\n") +
+                           QStringLiteral("\r\n\r\n") + kCabecalhoTecnica + QStringLiteral("\r\n") +
+                           tecnica + QStringLiteral("\r\n"));
+}
+
+// The copied text byte for byte, for a shown message of one line, of none (the host's
+// function knows nothing of the error) and of a final line break.
+TEST_F(Erro_, CopiedTextHasBothHeadingsTwoEmptyLinesAndCrLfEndings) {
+    pg.execAdmin(QStringLiteral(R"(
+        CREATE OR REPLACE FUNCTION pkg_erro.mensagem_erro(p_erro text) RETURNS text
+        LANGUAGE sql AS $$
+            SELECT CASE p_erro WHEN 'um' THEN 'Uma linha.'
+                               WHEN 'quebra' THEN 'Primeira.' || chr(13) || chr(10) || 'Segunda.' || chr(10)
+                   END
+        $$;)"));
+    struct Caso {
+        QString erro;
+        QString copia;
+    } casos[] = {
+        {QStringLiteral("um"), kCabecalhoExibida + QStringLiteral("\r\nUma linha.\r\n\r\n\r\n") +
+                                   kCabecalhoTecnica + QStringLiteral("\r\num\r\n")},
+        {QStringLiteral("Falha qualquer\nsegunda linha"),
+         kCabecalhoExibida + QStringLiteral("\r\n\r\n\r\n") + kCabecalhoTecnica +
+             QStringLiteral("\r\nFalha qualquer\nsegunda linha\r\n")},
+        {QStringLiteral("quebra"), kCabecalhoExibida +
+                                       QStringLiteral("\r\nPrimeira.\r\nSegunda.\r\n\r\n\r\n") +
+                                       kCabecalhoTecnica + QStringLiteral("\r\nquebra\r\n")},
+    };
+    for (const Caso& c : casos) {
+        QString copiada;
+        Usuario usuario([&](QWidget* janela) {
+            F_Erro->Copiarinformaestcnicas1->trigger();
+            copiada = QGuiApplication::clipboard()->text();
+            teclar(janela, Qt::Key_Enter); // the keypad's Enter
+        });
+        erro(c.erro);
+        EXPECT_EQ(copiada, c.copia) << c.erro.toStdString();
+        EXPECT_TRUE(usuario.naoFechadas.isEmpty()) << c.erro.toStdString();
+        // the technical text stays until the next error
+        F_Erro->Copiarinformaestcnicas1->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copia);
+    }
+}
+
+// A silent abort raised by a window after its own message shows nothing more.
+TEST_F(Erro_, SilentAbortShowsNothing) {
+    Usuario usuario([](QWidget* janela) { janela->close(); });
+    TF_Teste janela;
+    clicar(janela, [] { plat::Abort(); });
+    QTest::qWait(50);
+    EXPECT_EQ(janela.inicios, 1);
+    EXPECT_TRUE(usuario.vistas.isEmpty()) << usuario.vistas.join(',').toStdString();
+}
+
+// A failure of Translate itself (here the host's message function) leaves it; nothing is
+// shown and the process goes on.
+TEST_F(Erro_, FailureInsideTranslateShowsNothing) {
+    pg.execAdmin(QStringLiteral(R"(
+        CREATE OR REPLACE FUNCTION pkg_erro.mensagem_erro(p_erro text) RETURNS text
+        LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'sem mensagens'; END $$;)"));
+    Usuario usuario([](QWidget* janela) { janela->close(); });
+    TF_Teste janela;
+    clicar(janela, [] { throw plat::Exception(QStringLiteral("falha")); });
+    QTest::qWait(50);
+    EXPECT_TRUE(usuario.vistas.isEmpty());
+    EXPECT_FALSE(F_Erro->isVisible());
+    // and the next error is shown again once the function answers
+    pg.execAdmin(QStringLiteral(R"(
+        CREATE OR REPLACE FUNCTION pkg_erro.mensagem_erro(p_erro text) RETURNS text
+        LANGUAGE sql AS $$ SELECT 'De volta.' $$;)"));
+    QString exibida;
+    Usuario outro([&](QWidget* j) {
+        exibida = F_Erro->Memo1->toPlainText();
+        F_Erro->SpeedButton1->click();
+        (void)j;
+    });
+    clicar(janela, [] { throw plat::Exception(QStringLiteral("falha")); });
+    EXPECT_EQ(exibida, QStringLiteral("De volta."));
+    EXPECT_TRUE(outro.naoFechadas.isEmpty());
+}
+
+// "CTB_ONLINE" anywhere in the text, in capitals, takes the accounting path; the same word
+// in small letters is an ordinary message.
+TEST_F(Erro_, CtbOnlineInCapitalsAnywhereTakesTheAccountingPath) {
+    struct Caso {
+        QString mensagem;
+        bool contabil;
+    } casos[] = {
+        {QStringLiteral("CTB_ONLINE"), true},
+        {QStringLiteral("ORA-20001: CTB_ONLINE - documento sem conta"), true},
+        {QStringLiteral("ERROR:  falha na rotina XCTB_ONLINEX\n(P0001)"), true},
+        {QStringLiteral("ORA-20001: ctb_online - documento sem conta"), false},
+        {QStringLiteral("Ctb_Online"), false},
+    };
+    for (const Caso& c : casos) {
+        pendentes(2);
+        Usuario usuario([](QWidget* janela) {
+            teclar(janela, janela == F_Erro ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        erro(c.mensagem);
+        if (c.contabil) {
+            EXPECT_EQ(usuario.vistas,
+                      QStringList{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")})
+                << c.mensagem.toStdString();
+            EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_pendente")), 0);
+        } else {
+            EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("TF_Erro")})
+                << c.mensagem.toStdString();
+            EXPECT_EQ(F_Erro->sMensagemTecnica, c.mensagem);
+            EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_pendente")), 2);
+            pg.exec(QStringLiteral("DELETE FROM brexo_fis.inconsistencia_pendente"));
+        }
+        EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_contabilizacao")), 0);
+    }
+}
+
+// The host's accounting run fails in a real window: its inconsistencies are recorded and
+// listed in the modal window; once it is closed the window is released and the rows go.
+TEST_F(Erro_, AccountingFailureListsTheRecordedRowsThenReleasesAndClears) {
+    espionarPacote();
+    int linhasNaGrade = -1, linhasNaTabela = -1;
+    bool referencia = false;
+    QString rodape;
+    QPointer<QWidget> lista;
+    Usuario usuario([&](QWidget* janela) {
+        lista = janela;
+        auto* f = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(janela);
+        ASSERT_NE(f, nullptr);
+        referencia = F_ProcessarContabilizacaoInconsistencia == f && f->isModal();
+        linhasNaGrade = f->cxGrid1->rowCount();
+        rodape = f->cxGrid1->footerText(TF_ProcessarContabilizacaoInconsistencia::colEmpresa);
+        linhasNaTabela = contar(QStringLiteral("brexo_fis.inconsistencia_contabilizacao"));
+        teclar(janela, Qt::Key_Escape);
+    });
+    TF_Teste janela;
+    clicar(janela, [] { executar(QStringLiteral("CALL brexo_fis.contabilizar_online(1, 3)")); });
+
+    EXPECT_EQ(usuario.vistas,
+              QStringList{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")});
+    EXPECT_TRUE(usuario.naoFechadas.isEmpty());
+    EXPECT_TRUE(referencia);
+    EXPECT_EQ(linhasNaGrade, 3);
+    EXPECT_EQ(linhasNaTabela, 3);
+    EXPECT_EQ(rodape, QStringLiteral("Total:3"));
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    ASSERT_FALSE(lista.isNull()) << "released at once instead of on the next message round";
+    liberarPendentes();
+    EXPECT_TRUE(lista.isNull());
+    EXPECT_EQ(chamadas(), QStringLiteral("grava,zera"));
+    EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_pendente")), 0);
+    EXPECT_FALSE(F_Erro->isVisible());
+}
+
+// With nothing recorded no window is shown, and the reset still runs.
+TEST_F(Erro_, AccountingFailureWithNoRowsShowsNothingAndStillResets) {
+    espionarPacote();
+    Usuario usuario([](QWidget* janela) { janela->close(); });
+    TF_Teste janela;
+    clicar(janela, [] { executar(QStringLiteral("CALL brexo_fis.contabilizar_online(1, 0)")); });
+    liberarPendentes();
+    EXPECT_TRUE(usuario.vistas.isEmpty()) << usuario.vistas.join(',').toStdString();
+    EXPECT_EQ(chamadas(), QStringLiteral("grava,zera"));
+    EXPECT_EQ(janelasInconsistencia(), 0);
+}
+
+// A failure while the list is made (its query, its creation handler) still releases what
+// was made and resets; a failure while recording stops before any of it. Nothing is shown,
+// and the error goes no further than the application object.
+struct FalhaContabil {
+    const char* nome;
+    const char* preparar; // on the host connection
+    const char* revogar;  // as the superuser
+    const char* falhaEm;  // which package procedure fails
+    const char* chamadas; // procedures that ran to the end
+    int pendentesFicam;
+};
+
+class FalhaContabil_ : public Erro_, public ::testing::WithParamInterface<FalhaContabil> {};
+
+TEST_P(FalhaContabil_, CleanUpRunsAndNothingIsShown) {
+    const FalhaContabil& c = GetParam();
+    espionarPacote(QString::fromLatin1(c.falhaEm));
+    pendentes(2);
+    if (*c.preparar)
+        pg.exec(QString::fromUtf8(c.preparar));
+    if (*c.revogar)
+        pg.execAdmin(QString::fromUtf8(c.revogar));
+    Usuario usuario([](QWidget* janela) { janela->close(); });
+    TF_Teste janela;
+    clicar(janela, [] { throw plat::Exception(QStringLiteral("ORA-20001: CTB_ONLINE")); });
+    liberarPendentes();
+    pg.execAdmin(
+        QStringLiteral("GRANT SELECT ON brexo_fis.inconsistencia_contabilizacao TO brexo_user"));
+    pg.exec(QStringLiteral("SELECT set_config('brexo.empresa', '', false)"));
+
+    EXPECT_EQ(janela.inicios, 1);
+    EXPECT_TRUE(usuario.vistas.isEmpty()) << usuario.vistas.join(',').toStdString();
+    EXPECT_EQ(janelasInconsistencia(), 0);
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    EXPECT_EQ(chamadas(), QString::fromLatin1(c.chamadas));
+    EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(contar(QStringLiteral("brexo_fis.inconsistencia_pendente")), c.pendentesFicam);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalhaContabil_,
+    ::testing::Values(
+        FalhaContabil{"QueryOfTheList", "",
+                      "REVOKE SELECT ON brexo_fis.inconsistencia_contabilizacao FROM brexo_user",
+                      "", "grava,zera", 0},
+        FalhaContabil{"CreationHandlerOfTheList", "SELECT set_config('brexo.empresa', 'x', false)",
+                      "", "", "grava,zera", 0},
+        // the failed call's own log line goes with it
+        FalhaContabil{"Recording", "", "", "grava", "", 2}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+} // namespace

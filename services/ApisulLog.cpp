@@ -8,18 +8,17 @@ using Contratos::nsContrato;
 using plat::soap::IS_NLBL;
 using plat::soap::IS_OPTN;
 
-const QString kModelo = nsContrato(QStringLiteral("ApisulLog.Integracao.Modelo"));
-const QString kRetorno = nsContrato(QStringLiteral("ApisulLog.Integracao.Modelo.Retorno"));
-const QString kChamada = nsContrato(QStringLiteral("ApisulLog.Integracao.Modelo.Chamada"));
-const QString kModeloRetorno = nsContrato(QStringLiteral("ApisulLog.Modelo.Retorno"));
-const QString kFiltro = nsContrato(QStringLiteral("ApisulLog.Modelo.Filtro.SMPPlanoViagem"));
-const QString kPreSMP =
-    nsContrato(QStringLiteral("ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP"));
-const QString kNegocioRetorno =
-    nsContrato(QStringLiteral("ApisulLog.Negocio.Integracao.Modelo.Retorno"));
+// Data-contract namespaces of the service, by path.
+constexpr const char* kModelo = "ApisulLog.Integracao.Modelo";
+constexpr const char* kRetorno = "ApisulLog.Integracao.Modelo.Retorno";
+constexpr const char* kChamada = "ApisulLog.Integracao.Modelo.Chamada";
+constexpr const char* kModeloRetorno = "ApisulLog.Modelo.Retorno";
+constexpr const char* kFiltro = "ApisulLog.Modelo.Filtro.SMPPlanoViagem";
+constexpr const char* kPreSMP = "ApisulLog.Negocio.Integracao.Modelo.REST.PreSMP";
+constexpr const char* kNegocioRetorno = "ApisulLog.Negocio.Integracao.Modelo.Retorno";
 
 // Every operation first takes the caller's token.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     {"InsereSMP", "token: integer; smp: SMPModeloIntegracao2", "RetornoInsereSMP2"},
     {"BuscaSMP", "token: integer; buscaSMPModeloIntegracao: BuscaSMPModeloIntegracao2",
      "RetornoBuscaSMP2"},
@@ -52,7 +51,7 @@ const std::vector<Contratos::OperacaoDef> kOperacoes = {
 // XML type names in registration order, with their namespace and the type they extend.
 struct TipoDef {
     const char* nome;
-    const QString& ns;
+    const char* ns;
     const char* base = nullptr;
 };
 const TipoDef kTipos[] = {
@@ -129,7 +128,7 @@ const char* const kArranjos[] = {
 void Registrar() {
     Contratos::Catalogo catalogo(QStringLiteral("ApisulLog"));
     for (const TipoDef& t : kTipos)
-        catalogo.classe(QString::fromLatin1(t.nome), {t.ns},
+        catalogo.classe(QString::fromLatin1(t.nome), {nsContrato(QString::fromLatin1(t.ns))},
                         {.base = t.base ? QString::fromLatin1(t.base) : QString()});
     for (const char* nome : kArranjos)
         catalogo.arranjo(QString::fromLatin1(nome), QString::fromLatin1(nome + 7));
@@ -164,11 +163,12 @@ void Registrar() {
         });
 
     const QUuid guid = Contratos::registrarInterface(
-        {"ISMP", "5B2B023F-CFF0-626F-907F-6461A5C8AB92", "ApisulLog", Contratos::kNsPadrao,
-         QStringLiteral("utf-8"), Contratos::kNsPadrao + QStringLiteral("ISMP/%operationName%"),
+        {"ISMP", "5B2B023F-CFF0-626F-907F-6461A5C8AB92", "ApisulLog", Contratos::nsPadrao(),
+         QStringLiteral("utf-8"), Contratos::nsPadrao() + QStringLiteral("ISMP/%operationName%"),
          plat::soap::SoapStyle::Document},
         kOperacoes, catalogo);
-    Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes, kRetorno);
+    Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes,
+                                          nsContrato(QString::fromLatin1(kRetorno)));
     catalogo.registrar();
 }
 

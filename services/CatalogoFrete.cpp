@@ -778,13 +778,13 @@ void definirTipos(Contratos::Catalogo& catalogo, unsigned modulo) {
             continue;
         const QString nome = QString::fromLatin1(a.nome);
         if (nome == QLatin1String("ArrayOfstring")) {
-            catalogo.arranjoSimples(nome, Contratos::kNsArrays, ValueKind::Text);
+            catalogo.arranjoSimples(nome, Contratos::nsArrays(), ValueKind::Text);
         } else if (nome == QLatin1String("ArrayOfint")) {
-            catalogo.arranjoSimples(nome, Contratos::kNsArrays, ValueKind::Integer);
+            catalogo.arranjoSimples(nome, Contratos::nsArrays(), ValueKind::Integer);
         } else if (nome == QLatin1String("ArrayOfanyType")) {
-            catalogo.arranjoSimples(nome, Contratos::kNsArrays, ValueKind::Variant);
+            catalogo.arranjoSimples(nome, Contratos::nsArrays(), ValueKind::Variant);
         } else if (nome == QLatin1String("StreamBody")) {
-            catalogo.arranjoSimples(nome, Contratos::kNsMensagem, ValueKind::Byte);
+            catalogo.arranjoSimples(nome, Contratos::nsMensagem(), ValueKind::Byte);
         } else {
             QString semNumero;
             const int numero = numeroDoArranjo(nome, &semNumero);

@@ -6,6 +6,30 @@ namespace Contratos {
 
 using namespace plat::soap;
 
+QString nsPadrao() {
+    return QStringLiteral("http://tempuri.org/");
+}
+
+QString nsArrays() {
+    return QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
+}
+
+QString nsMensagem() {
+    return QStringLiteral("http://schemas.microsoft.com/Message");
+}
+
+QString nsRavex() {
+    return QStringLiteral("http://www.ravex.com.br/SiviraFullWebService");
+}
+
+QString nsPamCard() {
+    return QStringLiteral("http://webservice.pamcard.com.br/");
+}
+
+QString nsSafeTrace() {
+    return QStringLiteral("http://safetrace.com.br/LeitorCarnesWS");
+}
+
 QString nsContrato(const QString& caminho) {
     return QStringLiteral("http://schemas.datacontract.org/2004/07/") + caminho;
 }
@@ -51,7 +75,7 @@ std::vector<OperacaoDef> operacoesProvedor() {
     };
 }
 
-QUuid registrarInterface(const InterfaceDef& def, const std::vector<OperacaoDef>& operacoes,
+QUuid registrarInterface(const InterfaceDef& def, std::span<const OperacaoDef> operacoes,
                          const Catalogo& catalogo) {
     InterfaceInfo info;
     info.name = QString::fromLatin1(def.nome);
@@ -290,8 +314,7 @@ void Catalogo::registrar() const {
 }
 
 void registrarRegistrosContrato(const QUuid& guid, const Catalogo& catalogo,
-                                const std::vector<OperacaoDef>& operacoes,
-                                const QString& nsRetorno) {
+                                std::span<const OperacaoDef> operacoes, const QString& nsRetorno) {
     auto& reg = InvRegistry();
     const QString chaveNs = QStringLiteral("Namespace");
     for (const OperacaoDef& def : operacoes) {

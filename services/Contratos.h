@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace Contratos {
@@ -17,18 +18,19 @@ using plat::soap::ClassInfo;
 using plat::soap::TypeInfo;
 using plat::soap::ValueKind;
 
+class Catalogo;
+
 // Namespace the services' toolkit emits when none is set.
-inline const QString kNsPadrao = QStringLiteral("http://tempuri.org/");
+QString nsPadrao();
 // Data-contract namespace of a path such as "Dominio.ObjetosDeValor.WebService.Carga".
 QString nsContrato(const QString& caminho);
-// Arrays of plain values and the message body of stream uploads.
-inline const QString kNsArrays =
-    QStringLiteral("http://schemas.microsoft.com/2003/10/Serialization/Arrays");
-inline const QString kNsMensagem = QStringLiteral("http://schemas.microsoft.com/Message");
+// Arrays of plain values, and the message body of stream uploads.
+QString nsArrays();
+QString nsMensagem();
 // The services' own namespaces.
-inline const QString kNsRavex = QStringLiteral("http://www.ravex.com.br/SiviraFullWebService");
-inline const QString kNsPamCard = QStringLiteral("http://webservice.pamcard.com.br/");
-inline const QString kNsSafeTrace = QStringLiteral("http://safetrace.com.br/LeitorCarnesWS");
+QString nsRavex();
+QString nsPamCard();
+QString nsSafeTrace();
 
 // An operation as its interface declares it. Parameters in a short form: names sharing a type
 // are listed before it, groups are separated by ";", and a group may start with "var"
@@ -41,7 +43,7 @@ struct OperacaoDef {
 QList<plat::soap::Parameter> parametros(const QString& texto);
 
 // An operation whose parameters and result the published contract holds, not this unit.
-inline OperacaoDef soNome(const char* nome) {
+constexpr OperacaoDef soNome(const char* nome) {
     return {nome, "", ""};
 }
 
@@ -57,11 +59,11 @@ struct InterfaceDef {
     QString acaoPadrao;
     plat::soap::SoapStyle estilo;
 };
-// Steps 1 to 4 of a module's registration: the interface with its operations, its action rule
-// and its style. Returns its identity for the records that follow.
-// Every parameter and result type must be a built-in or a type of `catalogo`.
-QUuid registrarInterface(const InterfaceDef& def, const std::vector<OperacaoDef>& operacoes,
-                         const class Catalogo& catalogo);
+// Registers the interface with its operations, its action rule and its style, and returns its
+// identity for the records that follow. Every parameter and result type must be a built-in or a
+// type of `catalogo`.
+QUuid registrarInterface(const InterfaceDef& def, std::span<const OperacaoDef> operacoes,
+                         const Catalogo& catalogo);
 
 // A member as a data class declares it; `tipo` is a built-in ("string", "widestring",
 // "integer", "smallint", "int64", "boolean", "double", "byte", "variant", "TXSDateTime",
@@ -117,7 +119,7 @@ public:
     // Names of the items of an array type ("TokenNF", "string").
     QString itemDoArranjo(const QString& nome) const;
 
-    // Step 7: arrays, enumerations and aliases, then each class with its renamings.
+    // Registers arrays, enumerations and aliases, then each class followed by its renamings.
     void registrar() const;
 
 private:
@@ -144,7 +146,6 @@ private:
 // class, array, enumeration or text, and the record of the return element, in the namespace
 // of the result type or, for an operation declared by name only, in `nsRetorno`.
 void registrarRegistrosContrato(const QUuid& guid, const Catalogo& catalogo,
-                                const std::vector<OperacaoDef>& operacoes,
-                                const QString& nsRetorno);
+                                std::span<const OperacaoDef> operacoes, const QString& nsRetorno);
 
 } // namespace Contratos

@@ -4,7 +4,7 @@
 namespace InvoiceCareServices1 {
 
 void Registrar() {
-    const QString& ns = Contratos::kNsPadrao;
+    const QString ns = Contratos::nsPadrao();
     Contratos::Catalogo catalogo(QStringLiteral("InvoiceCareServices1"));
     catalogo.alias(QStringLiteral("ObterDadosNFeResult"), ns, plat::soap::ValueKind::WideText);
     catalogo.alias(QStringLiteral("ObterListagemNFeResult"), ns, plat::soap::ValueKind::WideText);

@@ -5,7 +5,7 @@ namespace U_AverbacaoSeguroATM {
 
 namespace {
 // Every operation starts with the user, the password and the ATM code.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     {"averbaCTe", "usuario, senha, codatm, xmlCTe: widestring", "widestring"},
     {"averbaCTe20", "usuario, senha, codatm, xmlCTe: widestring", "widestring"},
     {"averbaNFe", "usuario, senha, codatm, xmlNFe: widestring", "widestring"},

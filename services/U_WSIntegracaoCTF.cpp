@@ -5,7 +5,7 @@ namespace U_WSIntegracaoCTF {
 
 void Registrar() {
     using namespace plat::soap;
-    const QString& ns = Contratos::kNsPadrao;
+    const QString ns = Contratos::nsPadrao();
     Contratos::Catalogo catalogo(QStringLiteral("U_WSIntegracaoCTF"));
     Contratos::OpcoesClasse cabecalho;
     cabecalho.cabecalho = true;

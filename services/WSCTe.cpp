@@ -6,7 +6,7 @@ namespace WSCTe {
 namespace {
 // Operations of ICTe in declaration order; the published contract holds the parameters of
 // those declared by name only.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     Contratos::soNome("BuscarAverbacaoCTes"),
     {"BuscarCTes",
      "protocolo: Protocolos2; tipoDocumentoRetorno: TipoDocumentoRetorno; inicio, limite: integer",
@@ -64,8 +64,8 @@ void Registrar() {
     Contratos::Catalogo catalogo(QStringLiteral("WSCTe"));
     Frete::definirTipos(catalogo, Frete::T);
     const QUuid guid = Contratos::registrarInterface(
-        {"ICTe", "34419398-8DEB-8BCA-3692-08ABF2F5E622", "WSCTe", Contratos::kNsPadrao,
-         QStringLiteral("utf-8"), Contratos::kNsPadrao + QStringLiteral("ICTe/%operationName%"),
+        {"ICTe", "34419398-8DEB-8BCA-3692-08ABF2F5E622", "WSCTe", Contratos::nsPadrao(),
+         QStringLiteral("utf-8"), Contratos::nsPadrao() + QStringLiteral("ICTe/%operationName%"),
          plat::soap::SoapStyle::Document},
         kOperacoes, catalogo);
     Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes, Frete::nsRetorno());

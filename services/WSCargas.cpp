@@ -6,7 +6,7 @@ namespace WSCargas {
 namespace {
 // Operations of ICargas in declaration order; the published contract holds the parameters of
 // those declared by name only.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     Contratos::soNome("GerarEncaixeRetira"),
     Contratos::soNome("AtualizarPLPeObejtoPostalCorreios"),
     Contratos::soNome("RecebimentoBooking"),
@@ -127,8 +127,8 @@ void Registrar() {
     Contratos::Catalogo catalogo(QStringLiteral("WSCargas"));
     Frete::definirTipos(catalogo, Frete::C);
     const QUuid guid = Contratos::registrarInterface(
-        {"ICargas", "84AE44A1-D31A-3469-0250-07F89224BC94", "WSCargas", Contratos::kNsPadrao,
-         QStringLiteral("utf-8"), Contratos::kNsPadrao + QStringLiteral("ICargas/%operationName%"),
+        {"ICargas", "84AE44A1-D31A-3469-0250-07F89224BC94", "WSCargas", Contratos::nsPadrao(),
+         QStringLiteral("utf-8"), Contratos::nsPadrao() + QStringLiteral("ICargas/%operationName%"),
          plat::soap::SoapStyle::Document},
         kOperacoes, catalogo);
     Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes, Frete::nsRetorno());

@@ -4,11 +4,10 @@
 namespace WSIntegracaoRavex {
 
 namespace {
-using Contratos::kNsRavex;
 using Contratos::OperacaoDef;
 
 // SOAP binding: every operation starts with the caller's login and password.
-const std::vector<OperacaoDef> kOperacoesSoap = {
+const OperacaoDef kOperacoesSoap[] = {
     {"sgrImportarProgramacao",
      "Login, Senha, CNPJUnidade: string; IdUnidade: integer; programacao: programacao",
      "sgrAdicionarProgramacaoResult"},
@@ -64,7 +63,7 @@ const std::vector<OperacaoDef> kOperacoesSoap = {
 };
 
 // The HTTP GET and POST bindings: the same eleven operations, every parameter a text.
-const std::vector<OperacaoDef> kOperacoesHttp = {
+const OperacaoDef kOperacoesHttp[] = {
     {"sgrCancelaProgramacao",
      "Login, Senha, CNPJUnidade, IdUnidade, cdProgramacao, cdMotivoCancelaProg, "
      "dsDetalhamentoCancela, dsEmail: string",
@@ -154,15 +153,16 @@ const ArranjoDef kArranjos[] = {
 } // namespace
 
 void Registrar() {
+    const QString ns = Contratos::nsRavex();
     Contratos::Catalogo catalogo(QStringLiteral("WSIntegracaoRavex"));
     for (const TipoDef& t : kTipos) {
         const QString nome = QString::fromLatin1(t.nome);
         Contratos::OpcoesClasse opcoes;
         opcoes.elementoNaBase = t.forma == TipoDef::ParNaBase;
         if (t.forma == TipoDef::Unica)
-            catalogo.classeUnica(nome, kNsRavex);
+            catalogo.classeUnica(nome, ns);
         else
-            catalogo.classe(nome, {kNsRavex}, opcoes);
+            catalogo.classe(nome, {ns}, opcoes);
     }
     for (const ArranjoDef& a : kArranjos)
         catalogo.arranjo(QString::fromLatin1(a.nome), QString::fromLatin1(a.item), 1,
@@ -172,18 +172,17 @@ void Registrar() {
         catalogo.membros(QString::fromLatin1(dataset), {{"schema", "xml", plat::soap::IS_REF}});
 
     const QString utf8 = QStringLiteral("utf-8");
-    Contratos::registrarInterface({"SiviraFullWebServiceSoap",
-                                   "E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99", "WSIntegracaoRavex",
-                                   kNsRavex, utf8, kNsRavex + QStringLiteral("/%operationName%"),
-                                   plat::soap::SoapStyle::Document},
-                                  kOperacoesSoap, catalogo);
+    Contratos::registrarInterface(
+        {"SiviraFullWebServiceSoap", "E24CA0A5-92F0-51BF-1AA6-0E95E3A55D99", "WSIntegracaoRavex",
+         ns, utf8, ns + QStringLiteral("/%operationName%"), plat::soap::SoapStyle::Document},
+        kOperacoesSoap, catalogo);
     Contratos::registrarInterface({"SiviraFullWebServiceHttpGet",
-                                   "B967EE7D-5068-8102-A688-E873E4CF59D9", "WSIntegracaoRavex",
-                                   kNsRavex, utf8, QString(), plat::soap::SoapStyle::Rpc},
+                                   "B967EE7D-5068-8102-A688-E873E4CF59D9", "WSIntegracaoRavex", ns,
+                                   utf8, QString(), plat::soap::SoapStyle::Rpc},
                                   kOperacoesHttp, catalogo);
     Contratos::registrarInterface({"SiviraFullWebServiceHttpPost",
-                                   "6C49A10C-1583-6431-6EDC-3E776CC236E0", "WSIntegracaoRavex",
-                                   kNsRavex, utf8, QString(), plat::soap::SoapStyle::Rpc},
+                                   "6C49A10C-1583-6431-6EDC-3E776CC236E0", "WSIntegracaoRavex", ns,
+                                   utf8, QString(), plat::soap::SoapStyle::Rpc},
                                   kOperacoesHttp, catalogo);
     catalogo.registrar();
 }

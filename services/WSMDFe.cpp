@@ -6,7 +6,7 @@ namespace WSMDFe {
 namespace {
 // Operations of IMDFe in declaration order; the published contract holds the parameters of
 // those declared by name only.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     Contratos::soNome("BuscarMDFes"),
     Contratos::soNome("BuscarMDFesPorCarga"),
     Contratos::soNome("BuscarMDFesPorPeriodo"),
@@ -28,8 +28,8 @@ void Registrar() {
     Contratos::Catalogo catalogo(QStringLiteral("WSMDFe"));
     Frete::definirTipos(catalogo, Frete::M);
     const QUuid guid = Contratos::registrarInterface(
-        {"IMDFe", "5C66A51F-2581-396D-29FE-2EF0CA825275", "WSMDFe", Contratos::kNsPadrao,
-         QStringLiteral("utf-8"), Contratos::kNsPadrao + QStringLiteral("IMDFe/%operationName%"),
+        {"IMDFe", "5C66A51F-2581-396D-29FE-2EF0CA825275", "WSMDFe", Contratos::nsPadrao(),
+         QStringLiteral("utf-8"), Contratos::nsPadrao() + QStringLiteral("IMDFe/%operationName%"),
          plat::soap::SoapStyle::Document},
         kOperacoes, catalogo);
     Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes, Frete::nsRetorno());

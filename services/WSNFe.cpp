@@ -6,7 +6,7 @@ namespace WSNFe {
 namespace {
 // Operations of INFe in declaration order; the published contract holds the parameters of
 // those declared by name only.
-const std::vector<Contratos::OperacaoDef> kOperacoes = {
+const Contratos::OperacaoDef kOperacoes[] = {
     Contratos::soNome("BuscarNotasFiscaisVinculadas"),
     Contratos::soNome("EnviarStreamImagemCanhoto"),
     Contratos::soNome("EnviarImagemCanhotoLeituraOCR"),
@@ -56,8 +56,8 @@ void Registrar() {
     Contratos::Catalogo catalogo(QStringLiteral("WSNFe"));
     Frete::definirTipos(catalogo, Frete::N);
     const QUuid guid = Contratos::registrarInterface(
-        {"INFe", "962A44B6-80C1-3A54-84D7-09A893F36BCC", "WSNFe", Contratos::kNsPadrao,
-         QStringLiteral("utf-8"), Contratos::kNsPadrao + QStringLiteral("INFe/%operationName%"),
+        {"INFe", "962A44B6-80C1-3A54-84D7-09A893F36BCC", "WSNFe", Contratos::nsPadrao(),
+         QStringLiteral("utf-8"), Contratos::nsPadrao() + QStringLiteral("INFe/%operationName%"),
          plat::soap::SoapStyle::Document},
         kOperacoes, catalogo);
     Contratos::registrarRegistrosContrato(guid, catalogo, kOperacoes, Frete::nsRetorno());

@@ -5,7 +5,7 @@ namespace WS_PamCard {
 
 void Registrar() {
     using namespace plat::soap;
-    const QString& ns = Contratos::kNsPamCard;
+    const QString ns = Contratos::nsPamCard();
     Contratos::Catalogo catalogo(QStringLiteral("WS_PamCard"));
     catalogo.classeUnica(QStringLiteral("requestTO"), ns);
     catalogo.classeUnica(QStringLiteral("fieldTO"), ns);

@@ -8,7 +8,6 @@
 namespace plat::soap {
 
 namespace {
-const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 QString plainText(ValueKind kind, const QVariant& v, const TypeInfo* type) {
     switch (kind) {
@@ -43,7 +42,8 @@ QString plainItemName(ValueKind kind) {
 
 void writeNil(QXmlStreamWriter& w, const QString& ns, const QString& name) {
     w.writeStartElement(ns, name);
-    w.writeAttribute(kXsiNs, QStringLiteral("nil"), QStringLiteral("true"));
+    w.writeAttribute(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"),
+                     QStringLiteral("nil"), QStringLiteral("true"));
     w.writeEndElement();
 }
 

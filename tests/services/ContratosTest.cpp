@@ -33,7 +33,7 @@ TEST_F(Contratos_, SixteenInterfacesInOrderWith283Operations) {
     const auto doc = SoapStyle::Document;
     const auto rpc = SoapStyle::Rpc;
     const QString utf8 = QStringLiteral("utf-8");
-    const QString ravex = Contratos::kNsRavex;
+    const QString ravex = Contratos::nsRavex();
     const InterfaceEsperada esperadas[] = {
         {"ICargas", "WSCargas", "84AE44A1-D31A-3469-0250-07F89224BC94", 101, kPadrao, utf8,
          kPadrao + "ICargas/%operationName%", doc},
@@ -56,7 +56,7 @@ TEST_F(Contratos_, SixteenInterfacesInOrderWith283Operations) {
         {"ISDM", "WS_MDE", "6607CE3B-B9F4-6F4A-23F9-A2B5F01AC181", 9, "urn:U_SDM-ISDM", utf8,
          "urn:U_SDM-ISDM#%operationName%", rpc},
         {"WSTransacional", "WS_PamCard", "A6A849BF-5D18-B19D-674A-39B261FB9539", 1,
-         Contratos::kNsPamCard, "", "", doc},
+         Contratos::nsPamCard(), "", "", doc},
         {"WsCopiaSoap", "U_WSIntegracaoCTF", "E69F53A7-E4D3-927F-A353-7E60B55C7EED", 2, kPadrao,
          utf8, kPadrao + "%operationName%", doc},
         {"InvoiceCareServicesSoap", "InvoiceCareServices1", "FD8528D2-28B5-6B58-DB7B-2B480F856475",
@@ -64,7 +64,7 @@ TEST_F(Contratos_, SixteenInterfacesInOrderWith283Operations) {
         {"ATMWebSvrPortType", "U_AverbacaoSeguroATM", "7B838219-78E4-EEC2-9CDB-E58C0CBE8435", 7,
          "urn:ATMWebSvr", "ISO-8859-1", "urn:ATMWebSvr#%operationName%", rpc},
         {"LeitorCarnesWS", "WSIntegracaoSafeTrace", "A48CE8A4-A109-2C0F-7C19-6F8A7CD753CD", 1,
-         Contratos::kNsSafeTrace, "UTF-8", "", doc},
+         Contratos::nsSafeTrace(), "UTF-8", "", doc},
         {"VisiLog_Rotas_PRO_WSSoap", "U_RoterizacaoVisilogWS",
          "9077118E-58D1-808B-0617-66BCB229FBDB", 3, kPadrao, utf8, kPadrao + "%operationName%",
          doc},
@@ -107,7 +107,7 @@ TEST_F(Contratos_, ICargasByGuidWithItsActions) {
               "");
     EXPECT_EQ(
         InvRegistry().find(QStringLiteral("SiviraFullWebServiceSoap"))->soapAction("Autenticar"),
-        Contratos::kNsRavex + "/Autenticar");
+        Contratos::nsRavex() + "/Autenticar");
     EXPECT_EQ(InvRegistry().find(QStringLiteral("ISDMCep"))->soapAction("ConsultaCep"),
               "urn:U_SDM-ISDMCep#ConsultaCep");
     EXPECT_EQ(InvRegistry().find(QStringLiteral("WsCopiaSoap"))->soapAction("RecuperarCopia"),

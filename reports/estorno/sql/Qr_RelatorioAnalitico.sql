@@ -1,0 +1,269 @@
+-- Analytic own-consumption reversal: every document line of the chosen months that
+-- enters the own-consumption reversal of every company sharing the chosen company's CNPJ
+-- (own-consumption and billing outflows, incoming lines of the booked credit, return
+-- outflows), each with its month's credit, factor (as a percentage) and ICMS to reverse.
+-- A line is listed once for every combination of rule rows that matches it: the rule
+-- tables are joined among themselves first, so each branch joins a document view to one
+-- small table. The month figures are window sums over the listed rows, sorted once in the
+-- report's order. The small building blocks are NOT MATERIALIZED so that the scans of the
+-- document lines may run in parallel.
+WITH parametros AS NOT MATERIALIZED (
+    SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
+           CAST(:ANO AS numeric) AS ano,
+           CAST(:MES AS text) AS mes
+),
+-- Month names in Portuguese capitals, whatever the server's language.
+nomes_meses (numero, nome) AS NOT MATERIALIZED (
+    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
+           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
+           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
+),
+-- The months of the chosen year: all twelve when the month key reads as the number 0
+-- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
+-- first day at midnight to its last day at midnight, both included.
+calendario AS NOT MATERIALIZED (
+    SELECT lpad(n.numero::text, 2, '0') AS mes,
+           rpad(n.nome, 9) AS mes_extenso,
+           inicio.data AS data_inicio,
+           inicio.data + interval '1 month' - interval '1 day' AS data_final
+      FROM parametros p
+     CROSS JOIN nomes_meses n
+     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
+     WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
+        OR lpad(n.numero::text, 2, '0') = p.mes
+),
+-- The first and the last day of the chosen months, to find the lines by date (the whole
+-- year when the key is no month: the calendar above decides anyway).
+periodo AS NOT MATERIALIZED (
+    SELECT make_timestamp(p.ano::integer, meses.primeiro, 1, 0, 0, 0) AS data_inicio,
+           make_timestamp(p.ano::integer, meses.ultimo, 1, 0, 0, 0)
+               + interval '1 month' - interval '1 day' AS data_final
+      FROM parametros p
+     CROSS JOIN LATERAL (
+           SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
+                                      '07', '08', '09', '10', '11', '12')
+                       THEN p.mes::integer END AS mes) escolhido
+     CROSS JOIN LATERAL (
+           SELECT COALESCE(escolhido.mes, 1) AS primeiro, COALESCE(escolhido.mes, 12) AS ultimo) meses
+),
+-- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
+-- nothing, not even itself.
+grupo_cnpj AS NOT MATERIALIZED (
+    SELECT t.codigo_empresa
+      FROM parametros p
+      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
+      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+),
+-- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
+-- order category and the customer's region; one row for every product of a material, rule
+-- item and listed own-consumption (0) or effective-billing (1) rule that match.
+regras_saida AS (
+    SELECT m.codigo_material,
+           ig.sequencial_categoria_pedido,
+           ig.destino,
+           r.order_tipo,
+           r.tipo
+      FROM brexo_mat.material m
+      JOIN brexo_ven.produto p ON p.codigo_material = m.codigo_material
+      JOIN brexo_ven.item_grupo_icms ig ON ig.sequencial_grupo_icms = p.sequencial_grupo_icms
+      JOIN (SELECT sequencial_item_grupo_icms, 0::numeric AS order_tipo,
+                   'Faturamento - Consumo Próprio' AS tipo
+              FROM brexo_fis.estorno_consumo_proprio
+            UNION ALL
+            SELECT sequencial_item_grupo_icms, 1::numeric, 'Total Faturamento'
+              FROM brexo_fis.estorno_faturamento_efetivo) r
+        ON r.sequencial_item_grupo_icms = ig.sequencial_item_grupo_icms
+),
+-- Materials excluded from a return category or from a booked-credit category.
+exclusoes_devolucao AS (
+    SELECT DISTINCT id_estorno_cat_devolucao, codigo_material
+      FROM brexo_fis.estorno_proprio_material_dev
+),
+exclusoes_escrituradas AS (
+    SELECT DISTINCT id_estorno_cat_escriturada, codigo_material
+      FROM brexo_fis.estorno_proprio_material_esc
+),
+-- Own-consumption and billing rows: outgoing lines of the group, neither cancelled (C) nor
+-- denied (G), in the month of their issue date. A date belongs to the month that starts on
+-- the first day at midnight only up to the last day at midnight.
+linhas_faturamento AS (
+    SELECT cal.mes,
+           cal.mes_extenso,
+           r.tipo,
+           r.order_tipo,
+           nsi.documento,
+           nsi.especie,
+           nsi.serie,
+           nsi.data_emissao,
+           nsi.categoria,
+           nsi.codigo_material,
+           nsi.codigo_produto,
+           nsi.descricao AS descricao_produto,
+           nsi.valor_contabil,
+           nsi.cst_icms,
+           nsi.cfop,
+           nsi.base_calculo_icms,
+           COALESCE(nsi.aliquota_icms, 0) AS aliquota_icms,
+           COALESCE(nsi.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
+           nsi.valor_icms,
+           nsi.codigo_empresa,
+           nsi.sequencial_categoria_pedido,
+           nsi.descricao_categoria_pedido,
+           nsi.id_nota_fiscal,
+           CASE r.order_tipo WHEN 0 THEN nsi.valor_contabil ELSE 0 END AS consumo_proprio,
+           CASE r.order_tipo WHEN 1 THEN nsi.valor_contabil ELSE 0 END AS faturamento,
+           0 AS escriturado,
+           0 AS devolucao
+      FROM brexo_fis.v_nota_saida_icms nsi
+      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+     CROSS JOIN periodo
+      JOIN brexo_mat.estado est ON est.uf = nsi.uf_cliente
+      JOIN regras_saida r
+        ON r.codigo_material = nsi.codigo_material
+       AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
+       AND r.destino = est.codigo_regiao_uf
+      JOIN calendario cal
+        ON cal.data_inicio = date_trunc('month', nsi.data_emissao)
+       AND nsi.data_emissao <= cal.data_final
+     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
+       AND nsi.data_emissao BETWEEN periodo.data_inicio AND periodo.data_final
+),
+-- Booked-credit rows: incoming lines of the group with an ICMS base, neither cancelled nor
+-- denied, in the month of their entry date, once per listed category of their entry
+-- category; the row of a category that excludes the line's material adds 0.
+linhas_escrituradas AS (
+    SELECT cal.mes,
+           cal.mes_extenso,
+           'ICMS - INSUMOS Escriturado' AS tipo,
+           2::numeric AS order_tipo,
+           nei.documento,
+           nei.especie,
+           nei.serie,
+           nei.data_emissao,
+           nei.categoria,
+           nei.codigo_material,
+           nei.codigo_produto,
+           nei.descricao AS descricao_produto,
+           nei.valor_contabil,
+           nei.cst_icms,
+           nei.cfop,
+           nei.base_calculo_icms,
+           COALESCE(nei.aliquota_icms, 0) AS aliquota_icms,
+           COALESCE(nei.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
+           nei.valor_icms,
+           nei.codigo_empresa,
+           nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
+           nei.descricao_categoria_entrada AS descricao_categoria_pedido,
+           nei.id_nota_fiscal,
+           0 AS consumo_proprio,
+           0 AS faturamento,
+           CASE WHEN x.codigo_material IS NULL THEN nei.valor_icms ELSE 0 END AS escriturado,
+           0 AS devolucao
+      FROM brexo_fis.v_nota_entrada_icms nei
+      JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
+     CROSS JOIN periodo
+      JOIN brexo_fis.estorno_categoria_escriturada ec
+        ON ec.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
+      LEFT JOIN exclusoes_escrituradas x
+             ON x.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada
+            AND x.codigo_material = nei.codigo_material
+      JOIN calendario cal
+        ON cal.data_inicio = date_trunc('month', nei.data_saida_entrada)
+       AND nei.data_saida_entrada <= cal.data_final
+     WHERE nei.situacao_nfe NOT IN ('C', 'G')
+       AND nei.base_calculo_icms > 0
+       AND nei.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+),
+-- Return rows: outgoing lines of the group with an ICMS base, neither cancelled nor
+-- denied, in the month of their exit date, once per listed return category of their order
+-- category; the row of a category that excludes the line's material adds 0.
+linhas_devolucao AS (
+    SELECT cal.mes,
+           cal.mes_extenso,
+           'ICMS - INSUMOS Devolução' AS tipo,
+           4::numeric AS order_tipo,
+           nsi.documento,
+           nsi.especie,
+           nsi.serie,
+           nsi.data_emissao,
+           nsi.categoria,
+           nsi.codigo_material,
+           nsi.codigo_produto,
+           nsi.descricao AS descricao_produto,
+           nsi.valor_contabil,
+           nsi.cst_icms,
+           nsi.cfop,
+           nsi.base_calculo_icms,
+           COALESCE(nsi.aliquota_icms, 0) AS aliquota_icms,
+           COALESCE(nsi.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
+           nsi.valor_icms,
+           nsi.codigo_empresa,
+           nsi.sequencial_categoria_pedido,
+           nsi.descricao_categoria_pedido,
+           nsi.id_nota_fiscal,
+           0 AS consumo_proprio,
+           0 AS faturamento,
+           0 AS escriturado,
+           CASE WHEN x.codigo_material IS NULL THEN nsi.valor_icms ELSE 0 END AS devolucao
+      FROM brexo_fis.v_nota_saida_icms nsi
+      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+     CROSS JOIN periodo
+      JOIN brexo_fis.estorno_categoria_devolucao ec
+        ON ec.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
+      LEFT JOIN exclusoes_devolucao x
+             ON x.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao
+            AND x.codigo_material = nsi.codigo_material
+      JOIN calendario cal
+        ON cal.data_inicio = date_trunc('month', nsi.data_saida_entrada)
+       AND nsi.data_saida_entrada <= cal.data_final
+     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
+       AND nsi.base_calculo_icms > 0
+       AND nsi.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+),
+-- Month figures on every row, over all rows of the month: credit = booked credit -
+-- returns; factor = own consumption / billing when both are greater than zero, else 0.
+-- The window is sorted in the report's order, so the final ordering costs nothing more.
+estorno AS (
+    SELECT l.*,
+           sum(l.escriturado) OVER mes - sum(l.devolucao) OVER mes AS credito,
+           CASE WHEN sum(l.consumo_proprio) OVER mes > 0 AND sum(l.faturamento) OVER mes > 0
+                THEN sum(l.consumo_proprio) OVER mes / sum(l.faturamento) OVER mes
+                ELSE 0 END AS fator
+      FROM (SELECT * FROM linhas_faturamento
+            UNION ALL
+            SELECT * FROM linhas_escrituradas
+            UNION ALL
+            SELECT * FROM linhas_devolucao) l
+    WINDOW mes AS (PARTITION BY l.mes
+                   ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
+                            l.descricao_produto
+                   ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
+)
+SELECT mes AS "MES",
+       mes_extenso AS "MES_EXTENSO",
+       tipo AS "TIPO",
+       order_tipo AS "ORDER_TIPO",
+       documento AS "DOCUMENTO",
+       especie AS "ESPECIE",
+       serie AS "SERIE",
+       data_emissao AS "DATA_EMISSAO",
+       categoria AS "CATEGORIA",
+       codigo_material AS "CODIGO_MATERIAL",
+       codigo_produto AS "CODIGO_PRODUTO",
+       descricao_produto AS "DESCRICAO_PRODUTO",
+       valor_contabil AS "VALOR_CONTABIL",
+       cst_icms AS "CST_ICMS",
+       cfop AS "CFOP",
+       base_calculo_icms AS "BASE_CALCULO_ICMS",
+       aliquota_icms AS "ALIQUOTA_ICMS",
+       aliquota_reducao_icms AS "ALIQUOTA_REDUCAO_ICMS",
+       valor_icms AS "VALOR_ICMS",
+       codigo_empresa AS "CODIGO_EMPRESA",
+       sequencial_categoria_pedido AS "SEQUENCIAL_CATEGORIA_PEDIDO",
+       descricao_categoria_pedido AS "DESCRICAO_CATEGORIA_PEDIDO",
+       id_nota_fiscal AS "ID_NOTA_FISCAL",
+       credito AS "CREDITO",
+       fator * 100 AS "FATOR",
+       CASE WHEN fator = 0 THEN 0 ELSE credito * fator END AS "ICMS_ESTORNAR"
+  FROM estorno
+ ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto

@@ -1,0 +1,97 @@
+-- Synthetic credit reversal on benefited outflows: per company of the chosen company's CNPJ
+-- group and chosen month, the figures the ICMS/IPI apportionment run stored in its
+-- calculation memory (summed when a month was stored twice), and a row of zeros for the
+-- chosen company in every chosen month, so that a month not yet apportioned shows zeros.
+-- The stored factor is passed through as stored.
+WITH parametros AS NOT MATERIALIZED (
+    SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
+           CAST(:ANO AS numeric) AS ano,
+           CAST(:MES AS text) AS mes
+),
+-- Month names in Portuguese capitals, whatever the server's language.
+nomes_meses (numero, nome) AS NOT MATERIALIZED (
+    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
+           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
+           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
+),
+-- The months of the chosen year: all twelve when the month key reads as the number 0
+-- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
+-- first day at midnight to its last day at midnight, both included.
+calendario AS NOT MATERIALIZED (
+    SELECT lpad(n.numero::text, 2, '0') AS mes,
+           p.ano AS ano,
+           to_char(inicio.data, 'YYYYMM') AS ano_mes,
+           rpad(n.nome, 9) AS mes_extenso,
+           inicio.data AS data_inicio,
+           inicio.data + interval '1 month' - interval '1 day' AS data_final
+      FROM parametros p
+     CROSS JOIN nomes_meses n
+     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
+     WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
+        OR lpad(n.numero::text, 2, '0') = p.mes
+),
+-- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
+-- nothing, not even itself.
+grupo_cnpj AS NOT MATERIALIZED (
+    SELECT t.codigo_empresa
+      FROM parametros p
+      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
+      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+),
+-- Stored rows of the group whose year followed by month, as text, is a chosen month's
+-- (the year written as the number it is: 2026, not 2026.0).
+memoria AS (
+    SELECT m.codigo_empresa,
+           m.mes,
+           m.ano,
+           cal.mes_extenso,
+           m.saidas_beneficiadas,
+           m.media_saidas_beneficiadas,
+           m.saidas_sem_retorno,
+           m.media_saidas_sem_retorno,
+           m.escriturado,
+           m.devolucao,
+           m.credito,
+           m.fator,
+           m.estorno,
+           m.credito_apropriado
+      FROM brexo_fis.memoria_calc_imposto_estornar m
+      JOIN grupo_cnpj g ON g.codigo_empresa = m.codigo_empresa
+      JOIN calendario cal ON trim_scale(m.ano)::text || m.mes = cal.ano_mes
+),
+-- The chosen company's row of zeros for every chosen month.
+zeros AS (
+    SELECT p.codigo_empresa,
+           cal.mes,
+           cal.ano,
+           cal.mes_extenso,
+           0 AS saidas_beneficiadas,
+           0 AS media_saidas_beneficiadas,
+           0 AS saidas_sem_retorno,
+           0 AS media_saidas_sem_retorno,
+           0 AS escriturado,
+           0 AS devolucao,
+           0 AS credito,
+           0 AS fator,
+           0 AS estorno,
+           0 AS credito_apropriado
+      FROM parametros p
+     CROSS JOIN calendario cal
+)
+SELECT codigo_empresa AS "CODIGO_EMPRESA",
+       mes AS "MES",
+       ano AS "ANO",
+       mes_extenso AS "MES_EXTENSO",
+       sum(saidas_beneficiadas) AS "SAIDA_BENEFICIADAS",
+       sum(media_saidas_beneficiadas) AS "MEDIA_SAIDAS",
+       sum(saidas_sem_retorno) AS "SAIDA_SEM_RETORNO",
+       sum(media_saidas_sem_retorno) AS "MEDIA_SEM_RETORNO",
+       sum(escriturado) AS "ESCRITURADO",
+       sum(devolucao) AS "DEVOLUCAO",
+       sum(credito) AS "CREDITO",
+       sum(fator) AS "FATOR",
+       sum(estorno) AS "ESTORNO",
+       sum(credito_apropriado) AS "CREDITO_APROPRIADO"
+  FROM (SELECT * FROM memoria UNION ALL SELECT * FROM zeros) meses
+ GROUP BY codigo_empresa, mes, ano, mes_extenso
+ ORDER BY ano, mes, mes_extenso, codigo_empresa

@@ -51,21 +51,34 @@ struct Snapshot {
     }
 };
 
-// Font metrics in layout space, where one unit is one point whatever the device.
+// Font metrics in layout space, where one unit is one point whatever the device. Without
+// hinting and kerning a text's width is the sum of its characters' advances, the same on
+// every device, so widths come from a table instead of shaping every text twice.
 struct LayoutFont {
     QFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
     double ascent = 0;
     double lineSpacing = 0;
-};
+    std::vector<float> advances; // Latin characters; negative: not measured yet
 
-struct DeviceFont {
-    QFont font;
-    QFontMetricsF metrics;
+    double width(const QString& s) {
+        double w = 0;
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u >= advances.size())
+                return metrics->horizontalAdvance(s);
+            if (advances[u] < 0)
+                advances[u] = float(metrics->horizontalAdvance(c));
+            w += advances[u];
+        }
+        return w;
+    }
 };
 
 QFont withoutHinting(const QFont& f) {
     QFont r = f;
     r.setHintingPreference(QFont::PreferNoHinting);
+    r.setKerning(false);
     return r;
 }
 
@@ -119,6 +132,9 @@ struct ReportRun::Impl {
 
     QImage layoutDevice{1, 1, QImage::Format_ARGB32};
     std::unordered_map<const TextElement*, LayoutFont> layoutFonts;
+    // Fonts for the resolution painted last.
+    std::unordered_map<const TextElement*, QFont> deviceFonts;
+    int fontDpi = 0;
 
     // State of one walk over a page.
     struct Walk {
@@ -133,7 +149,6 @@ struct ReportRun::Impl {
         int lastRow = -1;
         int page = 0;
         QPainter* painter = nullptr;
-        std::unordered_map<const TextElement*, DeviceFont>* fonts = nullptr;
     };
 
     Impl(Report& r) : report(r), pipeline(r.pipeline()), rows(r.pipeline().rows()) {}
@@ -338,16 +353,17 @@ struct ReportRun::Impl {
 
     // ---- measuring -------------------------------------------------------------------
 
-    const LayoutFont& layoutFont(const TextElement* e) {
+    LayoutFont& layoutFont(const TextElement* e) {
         auto it = layoutFonts.find(e);
         if (it != layoutFonts.end())
             return it->second;
         LayoutFont lf;
         lf.font = fontForDevice(e->font, &layoutDevice);
-        const QFontMetricsF m(lf.font, &layoutDevice);
-        lf.ascent = m.ascent();
-        lf.lineSpacing = m.lineSpacing();
-        return layoutFonts.emplace(e, lf).first->second;
+        lf.metrics = std::make_unique<QFontMetricsF>(lf.font, &layoutDevice);
+        lf.ascent = lf.metrics->ascent();
+        lf.lineSpacing = lf.metrics->lineSpacing();
+        lf.advances.assign(0x250, -1.0f);
+        return layoutFonts.emplace(e, std::move(lf)).first->second;
     }
 
     // Lines of a word-wrapped text as (start, length) in the text.
@@ -658,24 +674,26 @@ struct ReportRun::Impl {
 
     // ---- drawing ---------------------------------------------------------------------
 
-    const DeviceFont& deviceFont(Walk& w, const TextElement* e) {
-        auto it = w.fonts->find(e);
-        if (it != w.fonts->end())
+    const QFont& deviceFont(Walk& w, const TextElement* e) {
+        const int dpi = w.painter->device()->logicalDpiY();
+        if (fontDpi != dpi) {
+            deviceFonts.clear();
+            fontDpi = dpi;
+        }
+        auto it = deviceFonts.find(e);
+        if (it != deviceFonts.end())
             return it->second;
-        const QFont f = fontForDevice(e->font, w.painter->device());
-        return w.fonts->emplace(e, DeviceFont{f, QFontMetricsF(f, w.painter->device())})
-            .first->second;
+        return deviceFonts.emplace(e, fontForDevice(e->font, w.painter->device())).first->second;
     }
 
     void drawLine(Walk& w, const TextElement* e, const QString& s, double lineTop) {
         if (s.isEmpty())
             return;
         QPainter& p = *w.painter;
-        const DeviceFont& df = deviceFont(w, e);
-        const LayoutFont& lf = layoutFont(e);
+        LayoutFont& lf = layoutFont(e);
         const double boxLeft = mmToPt(e->box.left);
         const double width = mmToPt(e->box.width);
-        const double tw = df.metrics.horizontalAdvance(s);
+        const double tw = lf.width(s);
         double x = boxLeft;
         if (width > 0) {
             if (e->alignment & Qt::AlignRight)
@@ -689,7 +707,7 @@ struct ReportRun::Impl {
             p.setClipRect(QRectF(boxLeft, lineTop - 2, width, lf.lineSpacing + 4),
                           Qt::IntersectClip);
         }
-        p.setFont(df.font);
+        p.setFont(deviceFont(w, e));
         p.setPen(e->color);
         p.drawText(QPointF(x, lineTop + lf.ascent), s);
         if (clip)
@@ -856,10 +874,8 @@ void ReportRun::paintPage(int index, QPainter& painter) {
         throw Exception(QStringLiteral("O relatório %1 não tem a página %2.")
                             .arg(d->report.name())
                             .arg(index + 1));
-    std::unordered_map<const TextElement*, DeviceFont> fonts;
     Impl::Walk w = d->walkFrom(index);
     w.painter = &painter;
-    w.fonts = &fonts;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <cstring>
-#include <unordered_set>
 
 namespace plat::report {
 
@@ -51,27 +50,77 @@ void putUtf8(std::string& out, const QString& s) {
     }
 }
 
+uint64_t hashBytes(std::string_view s) {
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// Frequent values of a column (codes, names, months): an open-addressing table of entry
+// offsets. It stops collecting at DictionaryLimit values, and stops looking when it rarely
+// finds anything (amounts, descriptions), so that it costs nothing where it does not pay.
+class Dictionary {
+public:
+    // The offset of an equal entry already stored, or NullCell.
+    template <class EntryAt> uint32_t find(std::string_view value, uint64_t hash, EntryAt entryAt) {
+        if (m_off || m_slots.empty())
+            return NullCell;
+        ++m_lookups;
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const uint64_t slot = m_slots[i];
+            if (slot == 0)
+                break;
+            if (uint32_t(slot >> 32) == uint32_t(hash) && entryAt(uint32_t(slot) - 1) == value) {
+                ++m_hits;
+                return uint32_t(slot) - 1;
+            }
+        }
+        if (m_lookups == 4096 && m_hits < m_lookups / 4)
+            m_off = true;
+        return NullCell;
+    }
+
+    void insert(uint32_t offset, uint64_t hash) {
+        if (m_off || m_count >= DictionaryLimit)
+            return;
+        if (m_slots.empty())
+            m_slots.assign(64, 0);
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            std::vector<uint64_t> old(m_slots.size() * 2, 0);
+            old.swap(m_slots);
+            for (uint64_t slot : old)
+                if (slot != 0)
+                    place(slot);
+        }
+        place((uint64_t(uint32_t(hash)) << 32) | (uint64_t(offset) + 1));
+        ++m_count;
+    }
+
+    bool off() const { return m_off; }
+    size_t bytes() const { return m_slots.capacity() * sizeof(uint64_t); }
+
+private:
+    void place(uint64_t slot) {
+        size_t i = (slot >> 32) & (m_slots.size() - 1);
+        while (m_slots[i] != 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = slot;
+    }
+
+    std::vector<uint64_t> m_slots;
+    size_t m_count = 0;
+    uint32_t m_lookups = 0;
+    uint32_t m_hits = 0;
+    bool m_off = false;
+};
+
 } // namespace
 
 struct RowStore::Column {
     std::vector<uint32_t> cells;
     std::string bytes;
-    bool dictionaryFull = false;
-
-    // The dictionary holds offsets of entries; hashing reads the bytes they point to.
-    struct Hash {
-        const Column* column;
-        size_t operator()(uint32_t offset) const {
-            return std::hash<std::string_view>()(column->entry(offset));
-        }
-    };
-    struct Equal {
-        const Column* column;
-        bool operator()(uint32_t a, uint32_t b) const {
-            return column->entry(a) == column->entry(b);
-        }
-    };
-    std::unordered_set<uint32_t, Hash, Equal> dictionary{16, Hash{this}, Equal{this}};
+    Dictionary dictionary;
 
     // The whole entry at offset (tag, length and payload).
     std::string_view entry(uint32_t offset) const {
@@ -126,7 +175,8 @@ int RowStore::columnIndex(const QString& fieldName) const {
 void RowStore::append(const std::vector<QVariant>& values) {
     for (size_t c = 0; c < m_columns.size(); ++c) {
         Column& col = *m_columns[c];
-        const QVariant& v = c < values.size() ? values[c] : QVariant();
+        static const QVariant none;
+        const QVariant& v = c < values.size() ? values[c] : none;
         if (v.isNull()) {
             col.cells.push_back(NullCell);
             continue;
@@ -134,7 +184,28 @@ void RowStore::append(const std::vector<QVariant>& values) {
         std::string& s = m_scratch;
         s.clear();
         char tag = Other;
-        switch (v.metaType().id()) {
+        const int type = v.metaType().id();
+        if (type == QMetaType::QString) {
+            // The common case, written in place: ASCII text shorter than 128 characters.
+            const QString& text = *static_cast<const QString*>(v.constData());
+            const qsizetype n = text.size();
+            const QChar* chars = text.constData();
+            bool ascii = n < 128;
+            for (qsizetype i = 0; ascii && i < n; ++i)
+                ascii = chars[i].unicode() < 0x80;
+            if (ascii) {
+                const size_t offset = col.bytes.size();
+                col.bytes.resize(offset + 2 + size_t(n));
+                char* p = col.bytes.data() + offset;
+                p[0] = Text;
+                p[1] = char(n);
+                for (qsizetype i = 0; i < n; ++i)
+                    p[2 + i] = char(chars[i].unicode());
+                store(col, c, offset);
+                continue;
+            }
+        }
+        switch (type) {
         case QMetaType::QString:
             tag = Text;
             putUtf8(s, *static_cast<const QString*>(v.constData()));
@@ -190,33 +261,42 @@ void RowStore::append(const std::vector<QVariant>& values) {
             putUtf8(s, v.toString());
         }
         const size_t offset = col.bytes.size();
-        if (offset + s.size() + 6 >= NullCell)
-            throw Exception(QStringLiteral("Dados demais para o relatório na coluna %1.")
-                                .arg(m_names[qsizetype(c)]));
         col.bytes += tag;
         putVarint(col.bytes, uint32_t(s.size()));
         col.bytes += s;
+        store(col, c, offset);
+    }
+    ++m_rows;
+}
+
+// Keeps the entry just written at offset, or drops it for an equal one already stored.
+void RowStore::store(Column& col, size_t column, size_t offset) {
+    {
+        if (col.bytes.size() >= NullCell)
+            throw Exception(QStringLiteral("Dados demais para o relatório na coluna %1.")
+                                .arg(m_names[qsizetype(column)]));
         const uint32_t fresh = uint32_t(offset);
+        const std::string_view value = col.entry(fresh);
         // Equal to the row above (repeated document fields): share its bytes.
         if (!col.cells.empty() && col.cells.back() != NullCell &&
-            col.entry(col.cells.back()) == col.entry(fresh)) {
+            col.entry(col.cells.back()) == value) {
             col.bytes.resize(offset);
             col.cells.push_back(col.cells.back());
-            continue;
+            return;
         }
-        auto it = col.dictionary.find(fresh);
-        if (it != col.dictionary.end()) {
-            col.bytes.resize(offset);
-            col.cells.push_back(*it);
-            continue;
-        }
-        if (!col.dictionaryFull) {
-            col.dictionary.insert(fresh);
-            col.dictionaryFull = col.dictionary.size() >= DictionaryLimit;
+        if (!col.dictionary.off()) {
+            const uint64_t hash = hashBytes(value);
+            const uint32_t known =
+                col.dictionary.find(value, hash, [&](uint32_t o) { return col.entry(o); });
+            if (known != NullCell) {
+                col.bytes.resize(offset);
+                col.cells.push_back(known);
+                return;
+            }
+            col.dictionary.insert(fresh, hash);
         }
         col.cells.push_back(fresh);
     }
-    ++m_rows;
 }
 
 bool RowStore::isNull(int row, int column) const {
@@ -297,8 +377,8 @@ bool RowStore::decimal(int row, int column, Decimal& out) const {
 size_t RowStore::memoryBytes() const {
     size_t total = 0;
     for (const auto& c : m_columns)
-        total += c->cells.capacity() * sizeof(uint32_t) + c->bytes.capacity() +
-                 c->dictionary.size() * 32;
+        total +=
+            c->cells.capacity() * sizeof(uint32_t) + c->bytes.capacity() + c->dictionary.bytes();
     return total;
 }
 

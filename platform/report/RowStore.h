@@ -44,6 +44,7 @@ public:
 
 private:
     struct Column;
+    void store(Column& col, size_t column, size_t offset);
     QStringList m_names;
     QHash<QString, int> m_index;
     std::vector<std::unique_ptr<Column>> m_columns;

@@ -86,6 +86,7 @@ TF_Erro::TF_Erro(QWidget* owner) : TForm(owner) {
         memoPal.setColor(group, QPalette::Base, Qt::white);
     }
     Memo1->setPalette(memoPal);
+    Memo1->setCursorWidth(0);       // read only: no caret
     Memo1->setPlainText(QString()); // one empty line
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -257,6 +258,13 @@ QPixmap TF_Erro::DesenharFundo() {
     p.setPen(QPen(QColor(205, 214, 232), 1));
     p.drawLine(QPointF(159, 66.5), QPointF(464, 66.5));
     p.drawLine(QPointF(159, 164.5), QPointF(464, 164.5));
+    // The plate under the flat OK button (270, 169, 100 x 25).
+    QLinearGradient placa(0, 169, 0, 194);
+    placa.setColorAt(0, QColor(250, 251, 254));
+    placa.setColorAt(1, QColor(222, 230, 244));
+    p.setBrush(placa);
+    p.setPen(QPen(QColor(150, 170, 205), 1));
+    p.drawRoundedRect(QRectF(270.5, 169.5, 99, 24), 4, 4);
     // A frame, since the window has no border of its own.
     p.setPen(QPen(QColor(14, 34, 92), 1));
     p.setBrush(Qt::NoBrush);

@@ -1,9 +1,11 @@
 #pragma once
 // "Inconsistências Contábeis": the inconsistencies the host's online accounting recorded,
 // in a grid and as a printed list. The error window opens it, modally, for one failure.
+#include "platform/report/Report.h"
 #include "ui/C_Single_Form5.h"
 
 #include <QString>
+#include <memory>
 
 class QTableView;
 
@@ -27,13 +29,18 @@ public:
 
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
+    // Prints the list on the printer, through the print dialog.
     virtual void B_ImprimeClick(QObject* Sender);
+    // Puts the header lines into the list as it starts printing.
+    virtual void RelatorioBeforePrint(QObject* Sender);
 
     QWidget* ToolButton1;
     TSpeedButton* B_Imprime;
     plat::dbwidgets::DBGrid* cxGrid1;
     QTableView* cxGrid1DBTableView1;
     plat::db::Query* Q_Inconsistencia;
+    // The list (A4), over the pipeline Q_Relatorio: the grid's rows, whole descriptions.
+    std::unique_ptr<plat::report::Report> Relatorio;
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 

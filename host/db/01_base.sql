@@ -165,6 +165,7 @@ BEGIN
        OR t LIKE '%invalid input syntax for type real%'
        OR t LIKE '%invalid input syntax for type double%'
        OR t LIKE '%is out of range for type%'
+       OR t LIKE '%integer out of range%'
        OR t LIKE '%int out of range%'
        OR t LIKE '%numeric field overflow%' THEN
         RETURN 'Número inválido.' || chr(10) || 'Verifique o valor digitado.';

@@ -2,6 +2,7 @@
 // the host starts it, against the real server: errors raised in real windows reach
 // Translate through the application object's one wrapper.
 #include "platform/app/Application.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBGrid.h"
@@ -14,11 +15,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -427,5 +436,240 @@ INSTANTIATE_TEST_SUITE_P(
         // the failed call's own log line goes with it
         FalhaContabil{"Recording", "", "", "grava", "", 2}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// The host's message function against the texts the real server sends for the errors a
+// user meets (as the library receives them), and nothing for others.
+TEST_F(Erro_, HostMessageFunctionReadsTheServersOwnTexts) {
+    pg.exec(QStringLiteral("CREATE TEMP TABLE pai (id integer PRIMARY KEY, v integer CHECK (v > 0),"
+                           " nn integer NOT NULL DEFAULT 1, n numeric(5, 2));"
+                           "CREATE TEMP TABLE filho (id integer REFERENCES pai);"
+                           "INSERT INTO pai (id, v) VALUES (1, 1); INSERT INTO filho VALUES (1);"));
+    const QString registro =
+        QStringLiteral("O registro informado não existe no cadastro relacionado.");
+    const QString dependentes = QStringLiteral("Este registro não pode ser excluído ou alterado:");
+    const QString repetido = QStringLiteral("Já existe um registro com estes dados.");
+    const QString valor = QStringLiteral("Um dos valores informados não é permitido.");
+    const QString obrigatorio = QStringLiteral("Um campo obrigatório não foi preenchido.");
+    const QString permissao = QStringLiteral("Você não tem permissão para executar esta operação.");
+    const QString numero = QStringLiteral("Número inválido.");
+    const QString data = QStringLiteral("Data inválida.");
+    const struct {
+        const char* sql;
+        QString primeiraLinha; // empty: no message
+    } casos[] = {
+        {"INSERT INTO filho VALUES (2)", registro},
+        {"DELETE FROM pai", dependentes},
+        {"INSERT INTO pai (id, v) VALUES (1, 1)", repetido},
+        {"INSERT INTO pai (id, v) VALUES (3, -1)", valor},
+        {"UPDATE pai SET nn = NULL", obrigatorio},
+        {"SELECT * FROM brexo.senha_papel", permissao},
+        {"CREATE TABLE brexo.nova (i integer)", permissao},
+        {"SELECT 'abc'::numeric", numero},
+        {"SELECT 'abc'::integer", numero},
+        {"SELECT 'abc'::bigint", numero},
+        {"SELECT 'abc'::smallint", numero},
+        {"SELECT 'abc'::real", numero},
+        {"SELECT 'abc'::double precision", numero},
+        {"SELECT '99999999999'::integer", numero},
+        {"SELECT 2147483647 + 1", numero},
+        {"UPDATE pai SET n = 12345", numero},
+        {"SELECT 'abc'::date", data},
+        {"SELECT '31/02/2024'::date", data},
+        {"SELECT 'x'::timestamp", data},
+        {"SELECT to_date('32/01/2024', 'DD/MM/YYYY')", data},
+        {"SELECT to_date('ab/01/2024', 'DD/MM/YYYY')", data},
+        {"SELECT to_date('01/ab/2024', 'DD/MM/YYYY')", data},
+        {"SELECT brexo_fis.nao_existe()", QString()},
+        {"SELECT * FROM tabela_que_nao_existe", QString()},
+    };
+    const auto mensagem = [](const QString& erro) {
+        plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+        q.setSql({QStringLiteral("SELECT pkg_erro.mensagem_erro(CAST(:1 AS text)) AS m")});
+        q.paramByName(QStringLiteral("1")).setAsString(erro);
+        q.open();
+        return q.fieldByName(QStringLiteral("M")).asString();
+    };
+    for (const auto& c : casos) {
+        QString erro;
+        try {
+            executar(QString::fromLatin1(c.sql));
+        } catch (const plat::db::EDatabaseError& e) {
+            erro = e.message();
+        }
+        ASSERT_FALSE(erro.isEmpty()) << c.sql << " did not fail";
+        EXPECT_EQ(mensagem(erro).section(QLatin1Char('\n'), 0, 0), c.primeiraLinha)
+            << c.sql << "\n"
+            << erro.toStdString();
+    }
+
+    // A connection the server ended, as the library reports it.
+    QString perdida;
+    {
+        QSqlDatabase outra = QSqlDatabase::cloneDatabase(pg.db(), QStringLiteral("perdida"));
+        ASSERT_TRUE(outra.open());
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        pg.execAdmin(
+            QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(q.value(0).toInt()));
+        QSqlQuery depois(outra);
+        ASSERT_FALSE(depois.exec(QStringLiteral("SELECT 1")));
+        try {
+            plat::db::raiseSqlError(outra, depois.lastError());
+        } catch (const plat::db::EDatabaseError& e) {
+            perdida = e.message();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("perdida"));
+    EXPECT_EQ(mensagem(perdida).section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("A conexão com o servidor de banco de dados foi perdida."))
+        << perdida.toStdString();
+}
+
+// The list window: its header lines from the session's company and the server's date.
+TEST_F(Erro_, ListHeaderLinesFollowTheCurrentCompanyAndServerDate) {
+    pg.exec(
+        QStringLiteral("INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social) "
+                       "VALUES (7001, 'Indústria e Comércio Teste') ON CONFLICT (codigo_empresa) "
+                       "DO UPDATE SET razao_social = EXCLUDED.razao_social"));
+    const QString hoje =
+        pg.scalar(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'DD/MM/YYYY')")).toString();
+    const struct {
+        const char* empresa;
+        QString linha;
+    } casos[] = {
+        {"NULL", QStringLiteral("<Todas>")},
+        {"0", QStringLiteral("<Todas>")},
+        {"-5", QStringLiteral("<Todas>")},
+        {"7001", QStringLiteral("INDúSTRIA E COMéRCIO TESTE")},
+        {"7999", QString()},
+    };
+    for (const auto& c : casos) {
+        pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(%1)").arg(QLatin1String(c.empresa)));
+        auto janela = TForm::Create<TF_ProcessarContabilizacaoInconsistencia>();
+        EXPECT_EQ(janela->sEmpresaContabil, c.linha) << c.empresa;
+        EXPECT_EQ(janela->sPeriodoContabil, hoje + QStringLiteral(" a ") + hoje);
+    }
+}
+
+// The grid: its columns, the description cut to 250 characters, the order, and the
+// footer's count with thousands separators.
+TEST_F(Erro_, ListGridShowsEveryRecordedRowWithTheDescriptionCut) {
+    const QString longa = QString(240, QLatin1Char('a')) + QStringLiteral("ção 0123456789 fim");
+    pg.exec(
+        QStringLiteral("INSERT INTO brexo_fis.inconsistencia_contabilizacao "
+                       "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                       "(2, '2025-03-06', 11, 'NF-e', '000011', 'curta'),"
+                       "(1, '2025-03-05', 12, 'NF-e', '000012', '%1'),"
+                       "(1, '2025-03-05', 10, 'CT-e', '000010', NULL)")
+            .arg(longa));
+    auto janela = TForm::Create<TF_ProcessarContabilizacaoInconsistencia>();
+    plat::dbwidgets::DBGrid* grade = janela->cxGrid1;
+    QHeaderView* titulos = janela->cxGrid1DBTableView1->horizontalHeader();
+    const QStringList esperados{QStringLiteral("Empresa"),   QStringLiteral("Data"),
+                                QStringLiteral("Chave"),     QStringLiteral("Espécie"),
+                                QStringLiteral("Documento"), QStringLiteral("Descrição")};
+    QStringList vistos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        vistos << grade->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(grade->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                  int(Qt::AlignCenter));
+    }
+    EXPECT_EQ(vistos, esperados);
+    const int larguras[] = {76, 74, 69, 126, 146};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(titulos->sectionSize(c), larguras[c]) << c;
+
+    ASSERT_EQ(grade->rowCount(), 3);
+    using J = TF_ProcessarContabilizacaoInconsistencia;
+    const auto texto = [&](int linha, int coluna) {
+        return grade->model()->displayText(linha, coluna);
+    };
+    EXPECT_EQ(texto(0, J::colEspecie), QStringLiteral("CT-e"));
+    EXPECT_EQ(texto(1, J::colChave), QStringLiteral("12"));
+    EXPECT_EQ(texto(2, J::colEmpresa), QStringLiteral("2"));
+    EXPECT_EQ(texto(2, J::colData), QStringLiteral("06/03/2025"));
+    EXPECT_EQ(texto(1, J::colDescricao), longa.left(250));
+    EXPECT_EQ(texto(0, J::colDescricao), QString());
+    EXPECT_EQ(grade->footerText(J::colEmpresa), QStringLiteral("Total:3"));
+
+    // 1234 rows; reopening the query (as the error window does) keeps the column widths
+    pg.exec(QStringLiteral(
+        "INSERT INTO brexo_fis.inconsistencia_contabilizacao (codigo_empresa, descricao_erro) "
+        "SELECT 1, 'x' FROM generate_series(1, 1231)"));
+    janela->Q_Inconsistencia->close();
+    janela->Q_Inconsistencia->open();
+    EXPECT_EQ(grade->rowCount(), 1234);
+    EXPECT_EQ(grade->footerText(J::colEmpresa), QStringLiteral("Total:1.234"));
+    EXPECT_EQ(titulos->sectionSize(J::colDocumento), 146);
+}
+
+QString ferramenta(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// "&Imprime" prints the list through the print dialog (here to its PDF file): the header
+// lines the window made, the columns, and every description whole, however long.
+TEST_F(Erro_, PrintedListCarriesTheHeaderLinesAndWholeDescriptions) {
+    QTemporaryDir casa;
+    ASSERT_TRUE(QDir(casa.path()).mkpath(QStringLiteral("Documents")));
+    const QByteArray casaAntes = qgetenv("HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    const auto voltar = qScopeGuard([&] { qputenv("HOME", casaAntes); });
+
+    QStringList palavras;
+    for (int i = 1; i <= 70; ++i)
+        palavras << QStringLiteral("palavra%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString longa = palavras.join(QLatin1Char(' ')) + QStringLiteral(" FIM");
+    ASSERT_GT(longa.size(), 500);
+    pg.exec(QStringLiteral(
+                "INSERT INTO brexo_fis.inconsistencia_contabilizacao "
+                "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                "(1, '2025-03-05', 12, 'NF-e Saída', '000012-1', '%1'),"
+                "(125, '2025-03-06', 987654, 'CT-e Entrada', '000013-2', 'Período fechado.')")
+                .arg(longa));
+    pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(NULL)"));
+    const QString hoje =
+        pg.scalar(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'DD/MM/YYYY')")).toString();
+
+    auto janela = TForm::Create<TF_ProcessarContabilizacaoInconsistencia>();
+    janela->show();
+    Usuario usuario([](QWidget* dialogo) { static_cast<QDialog*>(dialogo)->accept(); });
+    janela->B_Imprime->click();
+    EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("QPrintDialog")});
+
+    const QString arquivo = casa.filePath(QStringLiteral("Documents/InconsistenciasContabeis.pdf"));
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_TRUE(ferramenta(QStringLiteral("pdfinfo"), {arquivo})
+                    .contains(QStringLiteral("595 x 842 pts (A4)")));
+    const QString texto = ferramenta(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    const auto linha = [&](const QString& padrao) {
+        return texto.contains(QRegularExpression(padrao));
+    };
+    EXPECT_TRUE(linha(QStringLiteral("Relação Inconsistências Contabilização\\s*\\n")))
+        << texto.toStdString();
+    EXPECT_TRUE(linha(QStringLiteral("Empresa:\\s+<Todas>\\s*\\n")));
+    EXPECT_TRUE(linha(QStringLiteral("Período:\\s+%1 a %1\\s*\\n").arg(hoje)));
+    EXPECT_TRUE(linha(
+        QStringLiteral("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição\\s*\\n")));
+    EXPECT_TRUE(linha(QStringLiteral(
+        "\\b125\\s+06/03/2025\\s+987654\\s+CT-e Entrada\\s+000013-2\\s+Período fechado\\.")));
+    EXPECT_TRUE(
+        linha(QStringLiteral("\\b1\\s+05/03/2025\\s+12\\s+NF-e Saída\\s+000012-1\\s+palavra01")));
+    EXPECT_TRUE(linha(QStringLiteral("Emissão:\\s+%1\\s+Pag\\.:\\s+1\\s*\\n")
+                          .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
+
+    // The description column alone, read top to bottom: the whole text.
+    const QString coluna =
+        ferramenta(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-x"), QStringLiteral("320"), QStringLiteral("-y"),
+                    QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("275"),
+                    QStringLiteral("-H"), QStringLiteral("842"), arquivo, QStringLiteral("-")});
+    EXPECT_TRUE(coluna.simplified().contains(longa)) << coluna.toStdString();
+}
 
 } // namespace

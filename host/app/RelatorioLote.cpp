@@ -1,0 +1,175 @@
+// Batch tool: runs one of the four computations for a company, year and month without a
+// window, and writes the report as PDF (same layouts and header as the window) or the
+// query's rows as CSV.
+#include "host/app/CsvWriter.h"
+#include "platform/app/Exceptions.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/report/ReportRun.h"
+#include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/ListasEstorno.h"
+#include "session/U_Datamodule_Library.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Saida { Ok = 0, ErroBanco = 1, ErroArgumentos = 2, SemDados = 3 };
+
+struct ErroArgumento : plat::Exception {
+    using plat::Exception::Exception;
+};
+
+// The text the window's list shows for a key, from the same statement as the window.
+QString textoDaLista(const QStringList& sql, const QString& chave, const QString& campoChave,
+                     const QString& campoTexto)
+{
+    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+    q.setSql(sql);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (q.fieldByName(campoChave).asString() == chave)
+            return q.fieldByName(campoTexto).asString();
+    return {};
+}
+
+Estorno::Consulta consultaDe(const Estorno::Computacao& c)
+{
+    if (c.analitico)
+        return c.estornoCredito ? Estorno::Consulta::AnaliticoEstornoCredito : Estorno::Consulta::Analitico;
+    return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito : Estorno::Consulta::Sintetico;
+}
+
+int executar(const QCommandLineParser& args)
+{
+    bool ok = false;
+    const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
+    if (!ok)
+        throw ErroArgumento(QStringLiteral("--empresa must be a company code (a whole number)"));
+    const int ano = args.value(QStringLiteral("ano")).toInt(&ok);
+    if (!ok || ano < 1 || ano > 9999)
+        throw ErroArgumento(QStringLiteral("--ano must be a year such as 2026"));
+    QString mes = args.value(QStringLiteral("mes")).trimmed();
+    if (mes.isEmpty())
+        mes = QStringLiteral("00");
+    if (mes.size() == 1)
+        mes.prepend(QLatin1Char('0'));
+    const int numeroMes = mes.toInt(&ok);
+    if (!ok || numeroMes < 0 || numeroMes > 12 || mes.size() != 2)
+        throw ErroArgumento(QStringLiteral("--mes must be 00 (all months) or 01 to 12"));
+    const QString tipo = args.value(QStringLiteral("tipo"));
+    const QString forma = args.value(QStringLiteral("forma"));
+    if (tipo != QLatin1String("consumo") && tipo != QLatin1String("credito"))
+        throw ErroArgumento(QStringLiteral("--tipo must be consumo or credito"));
+    if (forma != QLatin1String("sintetico") && forma != QLatin1String("analitico"))
+        throw ErroArgumento(QStringLiteral("--forma must be sintetico or analitico"));
+    const QString pdf = args.value(QStringLiteral("pdf"));
+    const QString csv = args.value(QStringLiteral("csv"));
+    if (pdf.isEmpty() == csv.isEmpty())
+        throw ErroArgumento(QStringLiteral("give exactly one of --pdf FILE or --csv FILE"));
+
+    const Estorno::Computacao& escolha = Estorno::escolherComputacao(
+        forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
+
+    auto modulo = std::make_unique<TDataModule_Library>();
+    DataModule_Library = modulo.get();
+    modulo->Database1->open();
+
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
+    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    consulta.open();
+    if (consulta.isEmpty()) {
+        std::fprintf(stderr, "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
+                             "parâmetros informados.\n");
+        return SemDados;
+    }
+
+    if (!csv.isEmpty()) {
+        QSaveFile arquivo(csv);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            throw plat::Exception(QStringLiteral("cannot write %1: %2").arg(csv, arquivo.errorString()));
+        escreverCsv(consulta, arquivo);
+        if (!arquivo.commit())
+            throw plat::Exception(QStringLiteral("cannot write %1: %2").arg(csv, arquivo.errorString()));
+        return Ok;
+    }
+
+    const QString textoEmpresa = textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
+                                              QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    if (textoEmpresa.isEmpty())
+        throw ErroArgumento(QStringLiteral("company %1 does not exist or is not visible to this user").arg(empresa));
+    const QString textoMes =
+        textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
+
+    auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
+    layout->pipeline().setQuery(&consulta);
+    plat::report::Report* raw = layout.get();
+    layout->beforePrint = [&] {
+        Estorno::preencherCabecalho(*raw, textoEmpresa, QString::number(ano), textoMes);
+    };
+    layout->printToPdf(pdf);
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("estorno-relatorio"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
+        "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
+        "Exit status: 0 done, 1 database error, 2 bad arguments, 3 no data."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."), QStringLiteral("code")},
+        {QStringLiteral("ano"), QStringLiteral("Calendar year."), QStringLiteral("year")},
+        {QStringLiteral("mes"), QStringLiteral("Month 01-12, or 00 for all months (default)."), QStringLiteral("month"),
+         QStringLiteral("00")},
+        {QStringLiteral("tipo"), QStringLiteral("consumo (own consumption) or credito (benefited outflows)."),
+         QStringLiteral("kind")},
+        {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."), QStringLiteral("form")},
+        {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."), QStringLiteral("file")},
+        {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."), QStringLiteral("file")},
+    });
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));
+        return ErroArgumentos;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return Ok;
+    }
+    for (const char* required : {"empresa", "ano", "tipo", "forma"})
+        if (!parser.isSet(QString::fromLatin1(required))) {
+            std::fprintf(stderr, "estorno-relatorio: --%s is required (see --help)\n", required);
+            return ErroArgumentos;
+        }
+    try {
+        return executar(parser);
+    } catch (const ErroArgumento& e) {
+        std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));
+        return ErroArgumentos;
+    } catch (const plat::db::EDatabaseError& e) {
+        std::fprintf(stderr, "estorno-relatorio: database error: %s\n", qPrintable(e.message()));
+        return ErroBanco;
+    } catch (const plat::Exception& e) {
+        std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));
+        return ErroBanco;
+    }
+}

@@ -1,0 +1,273 @@
+#include "reports/estorno/U_REstornoConsumoProprio.h"
+
+#include "platform/app/Application.h"
+#include "platform/db/Query.h"
+#include "platform/dbwidgets/DBLookupComboBox.h"
+#include "platform/dbwidgets/RadioGroup.h"
+#include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/ListasEstorno.h"
+#include "session/U_FuncoesServidor.h"
+#include "ui/U_Preview.h"
+
+#include <QLabel>
+#include <QSpinBox>
+#include <limits>
+
+using plat::db::Query;
+using plat::report::Report;
+
+QPointer<TF_REstornoConsumoProprio> F_REstornoConsumoProprio;
+
+namespace {
+
+QLabel* rotulo(QWidget* parent, const char* name, const QString& text, int x, int y,
+               Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    l->adjustSize();
+    // The position given is the label's left edge, or its right edge when right-aligned.
+    const int left = (alignment & Qt::AlignRight) ? x - l->width() : x;
+    l->move(left, y);
+    return l;
+}
+
+Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta consulta)
+{
+    auto* q = new Query(owner, QStringLiteral("Data_Base"));
+    q->setObjectName(QString::fromLatin1(nome));
+    q->setSql(Estorno::linhasConsulta(consulta));
+    return q;
+}
+
+} // namespace
+
+TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_Form(owner)
+{
+    setObjectName(QStringLiteral("F_REstornoConsumoProprio"));
+    setWindowTitle(QStringLiteral("Relatório de Estornos"));
+    setClientSize(575, 234);
+
+    Label1 = rotulo(this, "Label1", QStringLiteral("Empresa"), 74 + 42, 65, Qt::AlignRight);
+    Label2 = rotulo(this, "Label2", QStringLiteral("Ano Calendário"), 43, 90);
+    Label3 = rotulo(this, "Label3", QStringLiteral("Mês"), 95, 117);
+    Label4 = rotulo(this, "Label4", QStringLiteral("Tipo"), 94 + 16, 141, Qt::AlignRight);
+    Label5 = rotulo(this, "Label5", QStringLiteral("Opções"), 78, 182);
+
+    Q_Empresa = new Query(this, QStringLiteral("Data_Base"));
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->setSql(Estorno::sqlEmpresas());
+    Qr_Mes = new Query(this, QStringLiteral("Data_Base"));
+    Qr_Mes->setObjectName(QStringLiteral("Qr_Mes"));
+    Qr_Mes->setSql(Estorno::sqlMeses());
+
+    DBLookupComboBox1 = new plat::dbwidgets::DBLookupComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setGeometry(121, 62, 338, 21);
+    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    DBLookupComboBox1->setListField(QStringLiteral("RAZAO_SOCIAL"));
+    DBLookupComboBox1->setListSource(Q_Empresa);
+
+    SpnEdt_Ano_Calendario = new QSpinBox(this);
+    SpnEdt_Ano_Calendario->setObjectName(QStringLiteral("SpnEdt_Ano_Calendario"));
+    SpnEdt_Ano_Calendario->setGeometry(121, 87, 70, 22);
+    // Minimum and maximum 0: no bounds.
+    SpnEdt_Ano_Calendario->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    SpnEdt_Ano_Calendario->setValue(0);
+
+    DBLkpC_MEs = new plat::dbwidgets::DBLookupComboBox(this);
+    DBLkpC_MEs->setObjectName(QStringLiteral("DBLkpC_MEs"));
+    DBLkpC_MEs->setGeometry(121, 114, 127, 21);
+    DBLkpC_MEs->setKeyField(QStringLiteral("NUMERO"));
+    DBLkpC_MEs->setListField(QStringLiteral("MES"));
+    DBLkpC_MEs->setListSource(Qr_Mes);
+
+    RdG_Tipo = new plat::dbwidgets::RadioGroup(this);
+    RdG_Tipo->setObjectName(QStringLiteral("RdG_Tipo"));
+    RdG_Tipo->setGeometry(113, 139, 320, 37);
+    RdG_Tipo->setItems({QStringLiteral("Estornos Consumo Próprio"),
+                        QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")});
+    RdG_Tipo->setItemIndex(0);
+    RdG_Tipo->onClick = [this] { RdG_TipoClick(RdG_Tipo); };
+
+    RdG_Opcoes = new plat::dbwidgets::RadioGroup(this);
+    RdG_Opcoes->setObjectName(QStringLiteral("RdG_Opcoes"));
+    RdG_Opcoes->setGeometry(113, 177, 202, 26);
+    RdG_Opcoes->setColumns(3);
+    RdG_Opcoes->setItems({QStringLiteral("Analítico"), QStringLiteral("Sintético")});
+    RdG_Opcoes->setItemIndex(1);
+
+    Lbl_InformacaoEstornoCredito =
+        rotulo(this, "Lbl_InformacaoEstornoCredito",
+               QStringLiteral("* Informações disponíveis somente após Apuração do ICMS/IPI"), 121, 211);
+    QFont negrito(QStringLiteral("Sans Serif"));
+    negrito.setPointSize(8);
+    negrito.setBold(true);
+    Lbl_InformacaoEstornoCredito->setFont(negrito);
+    Lbl_InformacaoEstornoCredito->adjustSize();
+    Lbl_InformacaoEstornoCredito->setVisible(false);
+
+    setTabOrder(DBLookupComboBox1, SpnEdt_Ano_Calendario);
+    setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
+    setTabOrder(DBLkpC_MEs, RdG_Tipo);
+    setTabOrder(RdG_Tipo, RdG_Opcoes);
+
+    Qr_RelatorioAnalitico =
+        consultaDoRelatorio(this, "Qr_RelatorioAnalitico", Estorno::Consulta::Analitico);
+    Qr_RelatorioAnaliticoEstornoCredito =
+        consultaDoRelatorio(this, "Qr_RelatorioAnaliticoEstornoCredito",
+                            Estorno::Consulta::AnaliticoEstornoCredito);
+    Qr_RelatorioSintetico =
+        consultaDoRelatorio(this, "Qr_RelatorioSintetico", Estorno::Consulta::Sintetico);
+    Qr_RelatorioSinteticoEstornoCredito =
+        consultaDoRelatorio(this, "Qr_RelatorioSinteticoEstornoCredito",
+                            Estorno::Consulta::SinteticoEstornoCredito);
+
+    RB_RelatorioAnaliticos = Estorno::criarRB_RelatorioAnaliticos();
+    RB_RelatorioAnaliticosEstornoCredito = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
+    RB_RelatorioSintetico = Estorno::criarRB_RelatorioSintetico();
+    RB_RelatorioSinteticoEstornoCredito = Estorno::criarRB_RelatorioSinteticoEstornoCredito();
+    RB_RelatorioAnaliticos->pipeline().setQuery(Qr_RelatorioAnalitico);
+    RB_RelatorioAnaliticosEstornoCredito->pipeline().setQuery(Qr_RelatorioAnaliticoEstornoCredito);
+    RB_RelatorioSintetico->pipeline().setQuery(Qr_RelatorioSintetico);
+    RB_RelatorioSinteticoEstornoCredito->pipeline().setQuery(Qr_RelatorioSinteticoEstornoCredito);
+    RB_RelatorioSintetico->beforePrint = [this] { RB_RelatorioSinteticoBeforePrint(this); };
+    RB_RelatorioAnaliticos->beforePrint = [this] { RB_RelatorioAnaliticosBeforePrint(this); };
+    RB_RelatorioSinteticoEstornoCredito->beforePrint = [this] {
+        RB_RelatorioSinteticoEstornoCreditoBeforePrint(this);
+    };
+    RB_RelatorioAnaliticosEstornoCredito->beforePrint = [this] {
+        RB_RelatorioAnaliticosEstornoCreditoBeforePrint(this);
+    };
+
+    // Both buttons run the same handler; it tells them apart by the sender.
+    B_Imprime->OnClick = Handler<TF_Print_Form>(this, &TF_Print_Form::B_VisualizaClick);
+}
+
+TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio() = default;
+
+bool TF_REstornoConsumoProprio::relogiosProximos(const QDateTime& servidor, const QDateTime& local)
+{
+    constexpr qint64 tresHoras = 3LL * 60 * 60 * 1000; // 0.125 day
+    const qint64 diferenca = local.msecsTo(servidor);
+    return diferenca <= tresHoras && diferenca >= -tresHoras;
+}
+
+void TF_REstornoConsumoProprio::ExibirJanela(bool Modal)
+{
+    const QDateTime servidor = DataHoraServidor();
+    const QDateTime local = relogioLocal();
+    if (!Modal) {
+        show();
+        return;
+    }
+    if (!relogiosProximos(servidor, local))
+        plat::Application::messageBox(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+            windowTitle(), QMessageBox::Warning);
+    else
+        exec();
+    plat::Application::release(this);
+}
+
+void TF_REstornoConsumoProprio::FormShow(QObject* Sender)
+{
+    TF_Print_Form::FormShow(Sender);
+    const int ano = DataHoraServidor().date().year();
+    Q_Empresa->close();
+    Q_Empresa->open();
+    DBLookupComboBox1->reload();
+    DBLookupComboBox1->setKeyValue(EmpresaAtual());
+    SpnEdt_Ano_Calendario->setValue(ano);
+    Qr_Mes->close();
+    Qr_Mes->open();
+    DBLkpC_MEs->reload();
+    DBLkpC_MEs->setKeyValue(QStringLiteral("00"));
+}
+
+void TF_REstornoConsumoProprio::RdG_TipoClick(QObject*)
+{
+    Lbl_InformacaoEstornoCredito->setVisible(RdG_Tipo->itemIndex() == 1);
+}
+
+Query* TF_REstornoConsumoProprio::consulta(const char* nome) const
+{
+    return findChild<Query*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
+}
+
+Report* TF_REstornoConsumoProprio::layout(const char* nome) const
+{
+    for (Report* r : {RB_RelatorioAnaliticos.get(), RB_RelatorioAnaliticosEstornoCredito.get(),
+                      RB_RelatorioSintetico.get(), RB_RelatorioSinteticoEstornoCredito.get()})
+        if (r->name() == QLatin1String(nome))
+            return r;
+    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(QLatin1String(nome)));
+}
+
+void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
+{
+    TF_Print_Form::B_VisualizaClick(Sender);
+    const Estorno::Computacao& escolha =
+        Estorno::escolherComputacao(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
+    Query* q = consulta(escolha.query);
+    Report* relatorio = layout(escolha.layout);
+
+    q->close();
+    // A year that is not a whole number reads as 0.
+    bool ok = false;
+    int ano = SpnEdt_Ano_Calendario->text().trimmed().toInt(&ok);
+    if (!ok)
+        ano = 0;
+    Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano),
+                                DBLkpC_MEs->keyAsString());
+    {
+        plat::HourglassCursor ampulheta;
+        q->open();
+    }
+    if (q->isEmpty()) {
+        plat::Application::messageBox(
+            QStringLiteral(
+                "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
+            windowTitle(), QMessageBox::Information);
+        plat::Abort();
+    }
+
+    if (Sender == B_Imprime) {
+        relatorio->allowPrintToFile = true;
+        relatorio->deviceType = Report::Device::Printer;
+        relatorio->print();
+        return;
+    }
+    relatorio->deviceType = Report::Device::Screen;
+    auto preview = std::make_unique<TF_Preview>(this);
+    F_Preview = preview.get();
+    preview->Execute(relatorio);
+}
+
+void TF_REstornoConsumoProprio::preencherCabecalho(Report& relatorio)
+{
+    Estorno::preencherCabecalho(relatorio, DBLookupComboBox1->displayText(),
+                                SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
+}
+
+void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*)
+{
+    preencherCabecalho(*RB_RelatorioSintetico);
+}
+
+void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosBeforePrint(QObject*)
+{
+    preencherCabecalho(*RB_RelatorioAnaliticos);
+}
+
+void TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCreditoBeforePrint(QObject*)
+{
+    preencherCabecalho(*RB_RelatorioSinteticoEstornoCredito);
+}
+
+void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCreditoBeforePrint(QObject*)
+{
+    preencherCabecalho(*RB_RelatorioAnaliticosEstornoCredito);
+}

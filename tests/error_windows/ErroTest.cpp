@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBGrid.h"
 #include "plugin/Biblioteca.h"
+#include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
 #include "session/U_ProcessarContabilizacaoInconsistencia.h"
 #include "tests/support/PgTestDatabase.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -670,6 +672,39 @@ TEST_F(Erro_, PrintedListCarriesTheHeaderLinesAndWholeDescriptions) {
                     QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("275"),
                     QStringLiteral("-H"), QStringLiteral("842"), arquivo, QStringLiteral("-")});
     EXPECT_TRUE(coluna.simplified().contains(longa)) << coluna.toStdString();
+}
+
+// Start-up makes the one hidden error window; shut-down clears its reference before it
+// frees it, and frees it before the data module; an error after that is still shown.
+TEST(ErroCicloDeVida, CreatedAtStartUpFreedByShutDownInOrder) {
+    PgTestDatabase pg;
+    Biblioteca::Iniciar();
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_FALSE(F_Erro->isVisible());
+    EXPECT_FALSE(plat::Application::instance().hasExceptionHandler());
+    Biblioteca::DBSync(pg.handle());
+    EXPECT_TRUE(plat::Application::instance().hasExceptionHandler());
+
+    bool referenciaVazia = false, moduloVivo = false;
+    QObject::connect(F_Erro, &QObject::destroyed, [&] {
+        referenciaVazia = F_Erro == nullptr;
+        moduloVivo = DataModule_Library != nullptr;
+    });
+    Biblioteca::Finalizar();
+    EXPECT_TRUE(referenciaVazia);
+    EXPECT_TRUE(moduloVivo);
+    Biblioteca::Finalizar(); // harmless
+
+    QString caixa;
+    Usuario usuario([&](QWidget* janela) {
+        if (auto* box = qobject_cast<QMessageBox*>(janela))
+            caixa = box->text();
+        janela->close();
+    });
+    plat::Application::instance().handleException(
+        nullptr, std::make_exception_ptr(plat::Exception(QStringLiteral("depois do fim"))));
+    EXPECT_EQ(caixa, QStringLiteral("depois do fim"));
+    Biblioteca::Descarregar();
 }
 
 } // namespace

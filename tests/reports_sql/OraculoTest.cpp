@@ -1,0 +1,277 @@
+// The report's queries against plain readings of their rules (oraculos/*.sql) on random
+// data and on the demo data; their result columns; what the demo data show.
+#include "tests/reports_sql/ConsultasTeste.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <algorithm>
+
+using Estorno::Consulta;
+
+namespace {
+
+const Consulta kConsultas[] = {Consulta::Sintetico, Consulta::Analitico,
+                               Consulta::SinteticoEstornoCredito,
+                               Consulta::AnaliticoEstornoCredito};
+
+QStringList oraculo(Consulta consulta) {
+    QFile f(QStringLiteral(CONSULTAS_TESTE_DIR "/oraculos/%1.sql")
+                .arg(Estorno::nomeConsulta(consulta)));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing plain reading of " +
+                                 Estorno::nomeConsulta(consulta).toStdString());
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+// The columns a computation is ordered by (rows that tie on them may come in any order).
+QStringList chavesDeOrdem(Consulta consulta) {
+    switch (consulta) {
+    case Consulta::Sintetico:
+        return {"MES"};
+    case Consulta::SinteticoEstornoCredito:
+        return {"ANO", "MES", "MES_EXTENSO"};
+    default:
+        return {"MES",          "MES_EXTENSO",    "ORDER_TIPO",
+                "DATA_EMISSAO", "ID_NOTA_FISCAL", "DESCRICAO_PRODUTO"};
+    }
+}
+
+QString linhaCanonica(const QStringList& linha) {
+    QStringList l;
+    for (const QString& v : linha)
+        l << numeroCanonico(v);
+    return l.join(QLatin1Char('|'));
+}
+
+// Same rows (numbers compared as numbers) and the same sequence of sort keys.
+void esperarIguais(const Tabela& rapida, const Tabela& simples, Consulta consulta,
+                   const std::string& contexto) {
+    ASSERT_EQ(rapida.colunas.join(", ").toStdString(), simples.colunas.join(", ").toStdString())
+        << contexto;
+    EXPECT_EQ(rapida.linhas.size(), simples.linhas.size()) << contexto;
+    QStringList a, b;
+    for (const QStringList& l : rapida.linhas)
+        a << linhaCanonica(l);
+    for (const QStringList& l : simples.linhas)
+        b << linhaCanonica(l);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) {
+            ADD_FAILURE() << contexto << ": first differing row\n  query:  " << a[i].toStdString()
+                          << "\n  reading: " << b[i].toStdString();
+            return;
+        }
+    const QStringList chaves = chavesDeOrdem(consulta);
+    for (int i = 0; i < std::min(rapida.linhas.size(), simples.linhas.size()); ++i) {
+        QStringList ka, kb;
+        for (const QString& c : chaves) {
+            ka << numeroCanonico(rapida.valor(i, c));
+            kb << numeroCanonico(simples.valor(i, c));
+        }
+        if (ka != kb) {
+            ADD_FAILURE() << contexto << ": order differs at row " << i << ": "
+                          << ka.join(' ').toStdString() << " / " << kb.join(' ').toStdString();
+            return;
+        }
+    }
+}
+
+class Oraculo : public ConsultasTeste {};
+
+TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
+    carregar(QStringLiteral("aleatorio.sql"));
+    struct Parametros {
+        double empresa;
+        std::optional<QString> mes;
+        double ano;
+    } parametros[] = {
+        {1, QStringLiteral("00"), 2026}, {2, QStringLiteral("03"), 2026},
+        {3, QStringLiteral("12"), 2026}, {4, QStringLiteral("00"), 2026},
+        {7, std::nullopt, 2026},         {1, QStringLiteral("12"), 2025},
+        {3, QStringLiteral(""), 2027},
+    };
+    for (const double semente : {0.11, 0.42, 0.73, -0.35}) {
+        admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 500)").arg(semente));
+        for (const Consulta consulta : kConsultas) {
+            const QStringList simples = oraculo(consulta);
+            for (const Parametros& p : parametros) {
+                const std::string contexto = Estorno::nomeConsulta(consulta).toStdString() +
+                                             ", seed " + std::to_string(semente) + ", company " +
+                                             std::to_string(int(p.empresa)) + ", month " +
+                                             (p.mes ? p.mes->toStdString() : "null") + ", year " +
+                                             std::to_string(int(p.ano));
+                esperarIguais(executar(consulta, p.empresa, p.mes, p.ano),
+                              executar(simples, p.empresa, p.mes, p.ano), consulta, contexto);
+            }
+        }
+    }
+}
+
+TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
+    carregar(QStringLiteral("cadastro.sql"));
+    struct Caso {
+        Consulta consulta;
+        QStringList colunas;
+    } casos[] = {
+        {Consulta::Sintetico,
+         {"MES text", "MES_EXTENSO text", "CONSUMO_PROPRIO numeric", "FATURAMENTO numeric",
+          "ESCRITURADO numeric", "DEVOLUCAO numeric", "CREDITO numeric", "FATOR numeric",
+          "ICMS_ESTORNAR numeric"}},
+        {Consulta::Analitico,
+         {"MES text",
+          "MES_EXTENSO text",
+          "TIPO text",
+          "ORDER_TIPO numeric",
+          "DOCUMENTO numeric",
+          "ESPECIE character varying",
+          "SERIE character varying",
+          "DATA_EMISSAO timestamp without time zone",
+          "CATEGORIA numeric",
+          "CODIGO_MATERIAL numeric",
+          "CODIGO_PRODUTO numeric",
+          "DESCRICAO_PRODUTO character varying",
+          "VALOR_CONTABIL numeric",
+          "CST_ICMS character varying",
+          "CFOP numeric",
+          "BASE_CALCULO_ICMS numeric",
+          "ALIQUOTA_ICMS numeric",
+          "ALIQUOTA_REDUCAO_ICMS numeric",
+          "VALOR_ICMS numeric",
+          "CODIGO_EMPRESA numeric",
+          "SEQUENCIAL_CATEGORIA_PEDIDO numeric",
+          "DESCRICAO_CATEGORIA_PEDIDO character varying",
+          "ID_NOTA_FISCAL numeric",
+          "CREDITO numeric",
+          "FATOR numeric",
+          "ICMS_ESTORNAR numeric"}},
+        {Consulta::SinteticoEstornoCredito,
+         {"CODIGO_EMPRESA numeric", "MES character varying", "ANO numeric", "MES_EXTENSO text",
+          "SAIDA_BENEFICIADAS numeric", "MEDIA_SAIDAS numeric", "SAIDA_SEM_RETORNO numeric",
+          "MEDIA_SEM_RETORNO numeric", "ESCRITURADO numeric", "DEVOLUCAO numeric",
+          "CREDITO numeric", "FATOR numeric", "ESTORNO numeric", "CREDITO_APROPRIADO numeric"}},
+        {Consulta::AnaliticoEstornoCredito,
+         {"CODIGO_EMPRESA numeric",
+          "MES character varying",
+          "MES_EXTENSO text",
+          "TIPO text",
+          "ORDER_TIPO numeric",
+          "DOCUMENTO numeric",
+          "ESPECIE character varying",
+          "SERIE character varying",
+          "DATA_EMISSAO timestamp without time zone",
+          "CATEGORIA numeric",
+          "CODIGO_MATERIAL numeric",
+          "CODIGO_PRODUTO numeric",
+          "DESCRICAO_PRODUTO character varying",
+          "VALOR_CONTABIL numeric",
+          "CST_ICMS character varying",
+          "CFOP numeric",
+          "BASE_CALCULO_ICMS numeric",
+          "ALIQUOTA_ICMS numeric",
+          "ALIQUOTA_REDUCAO_ICMS numeric",
+          "VALOR_ICMS numeric",
+          "VALOR_ICMS_ESTORNAR numeric",
+          "SEQUENCIAL_CATEGORIA_PEDIDO numeric",
+          "DESCRICAO_CATEGORIA_PEDIDO character varying",
+          "ID_NOTA_FISCAL numeric",
+          "SAIDA_BENEFICIADAS numeric",
+          "MEDIA_SAIDAS numeric",
+          "SAIDA_SEM_RETORNO numeric",
+          "MEDIA_SEM_RETORNO numeric",
+          "ESCRITURADO numeric",
+          "DEVOLUCAO numeric",
+          "CREDITO numeric",
+          "FATOR numeric",
+          "ICMS_ESTORNAR numeric",
+          "CREDITO_APROPRIADO numeric"}},
+    };
+    static const QRegularExpression precisao(QStringLiteral("\\([0-9, ]+\\)"));
+    for (const Caso& caso : casos) {
+        QStringList obtidas = colunasETipos(caso.consulta);
+        for (QString& c : obtidas)
+            c.remove(precisao);
+        EXPECT_EQ(obtidas.join(", ").toStdString(), caso.colunas.join(", ").toStdString())
+            << Estorno::nomeConsulta(caso.consulta).toStdString();
+        // what the report window's layouts read by name
+        const Tabela t = executar(caso.consulta, 1, QStringLiteral("00"));
+        QStringList nomes;
+        for (const QString& c : caso.colunas)
+            nomes << c.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(t.colunas.join(", ").toStdString(), nomes.join(", ").toStdString());
+    }
+}
+
+// The demo data: what the companies look like, and that every report shows true figures.
+TEST_F(Oraculo, DemoDataShowTheCasesAndAgreeWithThePlainReadings) {
+    admin(QStringLiteral("CALL brexo_demo.gerar(3000)"));
+
+    EXPECT_EQ(pg.scalar(QStringLiteral(
+                            "SELECT string_agg(codigo_empresa || ':' || COALESCE(NULLIF(TRIM(cgc), "
+                            "''), '-'), ' ' ORDER BY codigo_empresa) FROM brexo_fis.empresa"))
+                  .toString(),
+              QStringLiteral("1:11.222.333/0001-81 2:11.222.333/0001-81 3:44.555.666/0001-81 4:- "
+                             "125:77.888.999/0001-81"));
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT count(*) FROM brexo_fis.empresa WHERE "
+                                       "brexo.permissao_empresa(codigo_empresa) = 1"))
+                  .toInt(),
+              5);
+    EXPECT_TRUE(
+        pg.scalar(QStringLiteral("SELECT brexo.tem_permissao('print', 'F_REstornoConsumoProprio')"))
+            .toBool());
+    const QImage logo = QImage::fromData(
+        pg.scalar(QStringLiteral("SELECT logotipo FROM brexo_fis.empresa WHERE codigo_empresa = 1"))
+            .toByteArray(),
+        "BMP");
+    EXPECT_EQ(logo.size(), QSize(128, 50));
+
+    for (const Consulta consulta : kConsultas)
+        for (const double empresa : {1.0, 3.0, 125.0})
+            esperarIguais(executar(consulta, empresa, QStringLiteral("00")),
+                          executar(oraculo(consulta), empresa, QStringLiteral("00")), consulta,
+                          Estorno::nomeConsulta(consulta).toStdString() +
+                              " on the demo data, company " + std::to_string(int(empresa)));
+
+    // the documents placed on the edges of company 1's months
+    const Tabela marco = executar(Consulta::Analitico, 1, QStringLiteral("03"));
+    EXPECT_FALSE(marco.linhasCom("DOCUMENTO", "900001").isEmpty()) << "31/03 at midnight";
+    EXPECT_TRUE(marco.linhasCom("DOCUMENTO", "900002").isEmpty()) << "31/03 in the afternoon";
+    const Tabela fevereiro = executar(Consulta::Analitico, 1, QStringLiteral("02"));
+    EXPECT_EQ(fevereiro.linhasCom("DOCUMENTO", "900003").size(), 2)
+        << "return issued 31/01, left 01/02";
+    const Tabela maio = executar(Consulta::Analitico, 1, QStringLiteral("05"));
+    EXPECT_EQ(maio.valor(maio.linhasCom("DOCUMENTO", "77002").value(0, -1), "DATA_EMISSAO"),
+              QStringLiteral("2026-04-29 00:00:00"));
+    EXPECT_TRUE(maio.linhasCom("DOCUMENTO", "900004").isEmpty()) << "cancelled";
+    EXPECT_TRUE(maio.linhasCom("DOCUMENTO", "900005").isEmpty()) << "denied";
+
+    // a company alone in its CNPJ: the stored month figures are the ones its classified
+    // lines give (January also holds a line the December run classified late)
+    const Tabela armazenado = executar(Consulta::SinteticoEstornoCredito, 3, QStringLiteral("00"));
+    const Tabela derivado = executar(Consulta::AnaliticoEstornoCredito, 3, QStringLiteral("00"));
+    ASSERT_EQ(armazenado.linhas.size(), 12);
+    for (int m = 1; m < 12; ++m) {
+        const QString mes = armazenado.valor(m, "MES");
+        const QList<int> linhas = derivado.linhasCom("MES", mes);
+        if (m == 11) {
+            // not apportioned yet; the December line listed is the late one of 2025
+            ASSERT_EQ(linhas.size(), 1);
+            EXPECT_EQ(derivado.valor(linhas.first(), "ID_NOTA_FISCAL"), QStringLiteral("9500100"));
+            esperarLinha(armazenado, m, {{"ESTORNO", "0"}, {"CREDITO", "0"}}, "December");
+            continue;
+        }
+        ASSERT_FALSE(linhas.isEmpty()) << mes.toStdString();
+        for (const char* c :
+             {"SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO",
+              "ESCRITURADO", "DEVOLUCAO", "CREDITO", "CREDITO_APROPRIADO"})
+            EXPECT_EQ(numeroCanonico(armazenado.valor(m, c)),
+                      numeroCanonico(derivado.valor(linhas.first(), c)))
+                << "month " << mes.toStdString() << " " << c;
+        EXPECT_EQ(numeroCanonico(armazenado.valor(m, "ESTORNO")),
+                  numeroCanonico(derivado.valor(linhas.first(), "ICMS_ESTORNAR")))
+            << "month " << mes.toStdString();
+    }
+}
+
+} // namespace

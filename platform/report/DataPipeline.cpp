@@ -17,32 +17,78 @@ void DataPipeline::setQuery(plat::db::Query* query) {
     setSource(std::make_unique<QueryRowSource>(query));
 }
 
-void DataPipeline::load() {
+void DataPipeline::open() {
     if (!m_source)
         throw Exception(QStringLiteral("O relatório não tem fonte de dados."));
     m_source->open();
-    m_rows.reset(m_source->fieldNames());
+    m_open = true;
     const int n = m_source->rowCount();
-    m_rows.reserve(n);
-    std::vector<QVariant> values;
-    for (int r = 0; r < n; ++r) {
-        m_source->readRow(r, values);
-        m_rows.append(values);
-    }
+    m_rows.reset(m_source->fieldNames(), n);
+    m_rowComplete.assign(size_t(n), 0);
+    m_sourceRow = -1;
     setCurrentRow(0);
 }
 
-void DataPipeline::setCurrentRow(int row) {
-    if (row == m_current)
+void DataPipeline::loadColumns(const std::vector<int>& columns) {
+    if (columns.empty())
         return;
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        m_source->readColumns(r, columns, m_buffer);
+        for (int c : columns)
+            m_rows.set(r, c, m_buffer[size_t(c)]);
+    }
+    m_sourceRow = m_rows.rowCount() - 1;
+}
+
+void DataPipeline::ensureRow(int row) {
+    if (row < 0 || row >= m_rows.rowCount() || m_rowComplete[size_t(row)])
+        return;
+    std::vector<int> missing;
+    for (int c = 0; c < m_rows.columnCount(); ++c)
+        if (!m_rows.isLoaded(row, c))
+            missing.push_back(c);
+    if (!missing.empty()) {
+        if (!m_open)
+            throw Exception(
+                QStringLiteral("Os dados do relatório %1 já foram fechados.").arg(name));
+        m_source->readColumns(row, missing, m_buffer);
+        m_sourceRow = row;
+        for (int c : missing)
+            m_rows.set(row, c, m_buffer[size_t(c)]);
+    }
+    m_rowComplete[size_t(row)] = 1;
+}
+
+QVariant DataPipeline::valueAt(int row, int column) {
+    if (row < 0 || row >= m_rows.rowCount())
+        return QVariant();
+    if (!m_rows.isLoaded(row, column))
+        ensureRow(row);
+    return m_rows.value(row, column);
+}
+
+bool DataPipeline::sameValue(int rowA, int rowB, int column) {
+    if (!m_rows.isLoaded(rowA, column))
+        ensureRow(rowA);
+    if (!m_rows.isLoaded(rowB, column))
+        ensureRow(rowB);
+    return m_rows.sameValue(rowA, rowB, column);
+}
+
+void DataPipeline::setCurrentRow(int row) {
     m_current = row;
-    if (m_source && row >= 0 && row < m_rows.rowCount())
+    // Reading moves the source too: put it back on the current row for code that reads it.
+    if (m_source && m_open && row != m_sourceRow && row >= 0 && row < m_rows.rowCount()) {
         m_source->setCurrentRow(row);
+        m_sourceRow = row;
+    }
 }
 
 void DataPipeline::finish() {
-    if (autoCloseSource && m_source)
+    if (autoCloseSource && m_source && m_open) {
         m_source->close();
+        m_open = false;
+    }
 }
 
 int DataPipeline::column(const QString& fieldName) const {
@@ -52,22 +98,19 @@ int DataPipeline::column(const QString& fieldName) const {
     return c;
 }
 
-QVariant DataPipeline::value(const QString& fieldName) const {
-    const int c = column(fieldName);
-    if (m_current < 0 || m_current >= m_rows.rowCount())
-        return QVariant();
-    return m_rows.value(m_current, c);
+QVariant DataPipeline::value(const QString& fieldName) {
+    return valueAt(m_current, column(fieldName));
 }
 
-bool DataPipeline::isNull(const QString& fieldName) const {
+bool DataPipeline::isNull(const QString& fieldName) {
     return value(fieldName).isNull();
 }
 
-QString DataPipeline::asString(const QString& fieldName) const {
+QString DataPipeline::asString(const QString& fieldName) {
     return defaultText(value(fieldName));
 }
 
-double DataPipeline::asFloat(const QString& fieldName) const {
+double DataPipeline::asFloat(const QString& fieldName) {
     const QVariant v = value(fieldName);
     if (v.isNull())
         return 0.0;

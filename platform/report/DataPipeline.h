@@ -1,7 +1,8 @@
 #pragma once
-// A report's data pipeline: reads the rows of its source once per run into a compact
-// store, keeps the row the report is working on, and may close the source when the run
-// ends. Handlers read the current row here (the source may be closed by then).
+// A report's data pipeline: reads its source into a compact store for a run (the columns
+// pages are laid out by for every row at the start, the others of a row when a page shows
+// it), keeps the row the report is working on, and may close the source when the run ends.
+// Handlers read the current row here.
 #include "platform/report/RowSource.h"
 #include "platform/report/RowStore.h"
 
@@ -15,36 +16,46 @@ public:
     ~DataPipeline();
 
     QString name;
-    // Close the source (the query) when a run has produced its last page.
+    // Close the source (the query) when a run ends.
     bool autoCloseSource = false;
 
     void setSource(std::unique_ptr<RowSource> source);
-    // Reads an open query of the session layer; the query stays owned by its window.
+    // Reads an open query of the session layer; the query stays owned by its window and
+    // must stay open while a run of the report is shown.
     void setQuery(plat::db::Query* query);
     RowSource* source() const { return m_source.get(); }
 
-    // The rows of the current run.
-    const RowStore& rows() const { return m_rows; }
     int rowCount() const { return m_rows.rowCount(); }
     int currentRow() const { return m_current; }
+    const QStringList& fieldNames() const { return m_rows.fieldNames(); }
 
     // Values of the current row by field name; an unknown field raises plat::Exception.
-    QVariant value(const QString& fieldName) const;
-    bool isNull(const QString& fieldName) const;
-    QString asString(const QString& fieldName) const;
+    QVariant value(const QString& fieldName);
+    bool isNull(const QString& fieldName);
+    QString asString(const QString& fieldName);
     // Null reads as 0; text that is not a number raises plat::EConvertError.
-    double asFloat(const QString& fieldName) const;
+    double asFloat(const QString& fieldName);
 
     // Used by the engine.
-    void load();
+    void open();
+    void loadColumns(const std::vector<int>& columns);
+    QVariant valueAt(int row, int column);
+    bool sameValue(int rowA, int rowB, int column);
+    const RowStore& rows() const { return m_rows; }
     void setCurrentRow(int row);
     void finish();
     int column(const QString& fieldName) const;
 
 private:
+    void ensureRow(int row);
+
     std::unique_ptr<RowSource> m_source;
     RowStore m_rows;
+    std::vector<char> m_rowComplete;
+    std::vector<QVariant> m_buffer;
     int m_current = -1;
+    int m_sourceRow = -1; // the row the source is on
+    bool m_open = false;
 };
 
 } // namespace plat::report

@@ -5,6 +5,8 @@
 #include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 
+#include <QScopeGuard>
+
 namespace plat::report {
 
 Report::Report(const QString& name)
@@ -12,9 +14,9 @@ Report::Report(const QString& name)
       m_summary(Band::Kind::Summary, this), m_pageFooter(Band::Kind::PageFooter, this) {}
 
 Report::~Report() {
-    m_run.reset();
     if (m_viewer)
         m_viewer->setReport(nullptr);
+    endRun();
 }
 
 Group* Report::addGroup(const QString& name, const QString& breakField) {
@@ -56,6 +58,11 @@ QDateTime Report::printDateTimeForRun() const {
     return m_printDateTime ? *m_printDateTime : QDateTime::currentDateTime();
 }
 
+void Report::endRun() {
+    m_run.reset();
+    m_pipeline.finish();
+}
+
 ReportRun& Report::run() {
     // The old run goes first: it may hold the elements in a state of its own.
     m_run.reset();
@@ -75,9 +82,11 @@ void Report::print() {
     case Device::Screen:
         printToDevices();
         break;
-    case Device::Printer:
+    case Device::Printer: {
+        const auto end = qScopeGuard([this] { endRun(); });
         PrinterDevice::printWithDialog(*this);
         break;
+    }
     case Device::PdfFile:
         if (outputFileName.isEmpty())
             throw Exception(QStringLiteral("O relatório %1 não tem nome de arquivo.").arg(m_name));
@@ -87,6 +96,7 @@ void Report::print() {
 }
 
 void Report::printToPdf(const QString& fileName, const QPageRanges& ranges) {
+    const auto end = qScopeGuard([this] { endRun(); });
     PdfDevice::write(run(), fileName, ranges);
 }
 

@@ -84,6 +84,10 @@ public:
     // Starts a new run: reads the pipeline's rows, runs beforePrint, and returns the run,
     // which lays out pages on demand.
     ReportRun& run();
+    // Ends the current run (its pages are no longer needed): an auto-closing pipeline
+    // closes its source. print() and printToPdf() end the runs they make; the viewer ends
+    // its run when it lets go of the report.
+    void endRun();
     // The last run, or nullptr.
     ReportRun* currentRun() const { return m_run.get(); }
     Viewer* viewer() const { return m_viewer; }

@@ -161,12 +161,8 @@ struct ReportRun::Impl {
         layoutDevice.setDotsPerMeterX(2835); // 72 dpi
         layoutDevice.setDotsPerMeterY(2835);
 
-        pipeline.load();
+        pipeline.open();
         n = pipeline.rowCount();
-        if (report.beforePrint) {
-            pipeline.setCurrentRow(0);
-            report.beforePrint();
-        }
         for (const auto& g : report.groups()) {
             groups.push_back(g.get());
             groupColumn.push_back(
@@ -192,6 +188,21 @@ struct ReportRun::Impl {
                 usesPageCount = usesPageCount || k == SystemVariable::Kind::PageCount ||
                                 k == SystemVariable::Kind::PageSetDesc;
             }
+        }
+
+        // Pages are laid out by the group fields, the sums and the wrapped texts of
+        // stretching bands: those are read for every row now, the rest as pages show rows.
+        std::vector<int> keys(groupColumn.begin(), groupColumn.end());
+        keys.insert(keys.end(), calcColumn.begin(), calcColumn.end());
+        for (const auto& [e, c] : fieldColumn)
+            if (static_cast<const DBText*>(e)->wordWrap && e->band()->stretch)
+                keys.push_back(c);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        pipeline.loadColumns(keys);
+        if (report.beforePrint) {
+            pipeline.setCurrentRow(0);
+            report.beforePrint();
         }
 
         const PageSetup& ps = report.page;
@@ -399,7 +410,7 @@ struct ReportRun::Impl {
             if (row < 0)
                 return QString();
             const auto* t = static_cast<const DBText*>(e);
-            return formatValue(rows.value(row, fieldColumn.at(e)), t->displayFormat, locale);
+            return formatValue(pipeline.valueAt(row, fieldColumn.at(e)), t->displayFormat, locale);
         }
         case Element::Type::DBCalc: {
             const auto* c = static_cast<const DBCalc*>(e);
@@ -660,7 +671,6 @@ struct ReportRun::Impl {
         ++laidOut;
         if (!more) {
             complete = true;
-            pipeline.finish();
             return;
         }
         PageStart next;
@@ -723,7 +733,7 @@ struct ReportRun::Impl {
             const int previous = w.lastPrinted[size_t(slot)];
             const int column = fieldColumn.at(e);
             const bool repeated =
-                previous >= 0 && row >= 0 && rows.sameValue(previous, row, column);
+                previous >= 0 && row >= 0 && pipeline.sameValue(previous, row, column);
             if (whole || (mmToPt(e->box.top) >= from - Eps && mmToPt(e->box.top) < to - Eps))
                 w.lastPrinted[size_t(slot)] = row;
             if (repeated)

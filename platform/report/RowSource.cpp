@@ -7,6 +7,10 @@ namespace plat::report {
 
 RowSource::~RowSource() = default;
 
+void RowSource::readColumns(int row, const std::vector<int>&, std::vector<QVariant>& values) {
+    readRow(row, values);
+}
+
 MemoryRowSource::MemoryRowSource(const QStringList& fieldNames, std::vector<QVariantList> rows)
     : m_rows(std::move(rows)) {
     for (const QString& n : fieldNames)
@@ -18,6 +22,14 @@ void MemoryRowSource::readRow(int row, std::vector<QVariant>& values) {
     values.assign(size_t(m_names.size()), QVariant());
     for (qsizetype i = 0; i < r.size() && i < m_names.size(); ++i)
         values[size_t(i)] = r[i];
+}
+
+void MemoryRowSource::readColumns(int row, const std::vector<int>& columns,
+                                  std::vector<QVariant>& values) {
+    const QVariantList& r = m_rows[size_t(row)];
+    values.resize(size_t(m_names.size()));
+    for (int c : columns)
+        values[size_t(c)] = c < r.size() ? r[c] : QVariant();
 }
 
 QueryRowSource::QueryRowSource(plat::db::Query* query) : m_query(query) {}
@@ -38,12 +50,22 @@ int QueryRowSource::rowCount() const {
 }
 
 void QueryRowSource::readRow(int row, std::vector<QVariant>& values) {
+    std::vector<int> all(size_t(m_query ? m_query->fieldCount() : 0));
+    for (size_t c = 0; c < all.size(); ++c)
+        all[c] = int(c);
+    readColumns(row, all, values);
+}
+
+void QueryRowSource::readColumns(int row, const std::vector<int>& columns,
+                                 std::vector<QVariant>& values) {
+    if (!m_query || !m_query->active())
+        throw Exception(QStringLiteral("A consulta do relatório foi fechada antes do fim da "
+                                       "impressão."));
     // Reading at the query's own position avoids a seek there and back for every field.
     if (m_query->recNo() != row)
         m_query->moveTo(row);
-    const int n = m_query->fieldCount();
-    values.resize(size_t(n));
-    for (int c = 0; c < n; ++c)
+    values.resize(size_t(m_query->fieldCount()));
+    for (int c : columns)
         values[size_t(c)] = m_query->valueAt(row, c);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where a report's rows come from: an open query of the session layer, or rows in memory
-// (tests, the batch tool). The pipeline reads every row once at the start of a run.
+// (tests, the batch tool). A run reads the columns it lays pages out by for every row at
+// its start, and the other columns of a row when a page shows the row; the source stays
+// open until the run ends.
 #include "platform/db/Query.h"
 
 #include <QPointer>
@@ -19,6 +21,10 @@ public:
     virtual QStringList fieldNames() const = 0;
     virtual int rowCount() const = 0;
     virtual void readRow(int row, std::vector<QVariant>& values) = 0;
+    // Reads the given columns of a row into values (sized to the column count); the
+    // others may be left empty.
+    virtual void readColumns(int row, const std::vector<int>& columns,
+                             std::vector<QVariant>& values);
     // The row the report is working on, for code that reads the source directly.
     virtual void setCurrentRow(int /*row*/) {}
     virtual void close() {}
@@ -31,6 +37,8 @@ public:
     QStringList fieldNames() const override { return m_names; }
     int rowCount() const override { return int(m_rows.size()); }
     void readRow(int row, std::vector<QVariant>& values) override;
+    void readColumns(int row, const std::vector<int>& columns,
+                     std::vector<QVariant>& values) override;
     void close() override { m_closed = true; }
     bool closed() const { return m_closed; }
 
@@ -48,6 +56,8 @@ public:
     QStringList fieldNames() const override;
     int rowCount() const override;
     void readRow(int row, std::vector<QVariant>& values) override;
+    void readColumns(int row, const std::vector<int>& columns,
+                     std::vector<QVariant>& values) override;
     void setCurrentRow(int row) override;
     void close() override;
     plat::db::Query* query() const { return m_query; }

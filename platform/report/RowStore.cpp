@@ -13,6 +13,7 @@ namespace {
 // An entry is [tag][length as varint][payload].
 enum Tag : char { Text = 1, Int, UInt, Double, DateTime, Date, Time, Bool, Bytes, Other };
 constexpr uint32_t NullCell = 0xFFFFFFFFu;
+constexpr uint32_t Unloaded = 0xFFFFFFFEu; // not read from the source yet
 // A column stops collecting new dictionary entries past this many distinct values: the
 // dictionary pays for repeated codes and names, not for amounts or descriptions.
 constexpr size_t DictionaryLimit = 4096;
@@ -151,15 +152,16 @@ struct RowStore::Column {
 RowStore::RowStore() = default;
 RowStore::~RowStore() = default;
 
-void RowStore::reset(const QStringList& fieldNames) {
+void RowStore::reset(const QStringList& fieldNames, int rows) {
     m_names.clear();
     m_index.clear();
     m_columns.clear();
-    m_rows = 0;
+    m_rows = rows;
     for (const QString& n : fieldNames) {
         m_index.insert(n.toUpper(), int(m_names.size()));
         m_names << n.toUpper();
         m_columns.push_back(std::make_unique<Column>());
+        m_columns.back()->cells.assign(size_t(rows), Unloaded);
     }
 }
 
@@ -168,135 +170,141 @@ void RowStore::reserve(int rows) {
         c->cells.reserve(size_t(rows));
 }
 
+bool RowStore::isLoaded(int row, int column) const {
+    return m_columns[size_t(column)]->cells[size_t(row)] != Unloaded;
+}
+
 int RowStore::columnIndex(const QString& fieldName) const {
     return m_index.value(fieldName.toUpper(), -1);
 }
 
 void RowStore::append(const std::vector<QVariant>& values) {
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        Column& col = *m_columns[c];
-        static const QVariant none;
-        const QVariant& v = c < values.size() ? values[c] : none;
-        if (v.isNull()) {
-            col.cells.push_back(NullCell);
-            continue;
-        }
-        std::string& s = m_scratch;
-        s.clear();
-        char tag = Other;
-        const int type = v.metaType().id();
-        if (type == QMetaType::QString) {
-            // The common case, written in place: ASCII text shorter than 128 characters.
-            const QString& text = *static_cast<const QString*>(v.constData());
-            const qsizetype n = text.size();
-            const QChar* chars = text.constData();
-            bool ascii = n < 128;
-            for (qsizetype i = 0; ascii && i < n; ++i)
-                ascii = chars[i].unicode() < 0x80;
-            if (ascii) {
-                const size_t offset = col.bytes.size();
-                col.bytes.resize(offset + 2 + size_t(n));
-                char* p = col.bytes.data() + offset;
-                p[0] = Text;
-                p[1] = char(n);
-                for (qsizetype i = 0; i < n; ++i)
-                    p[2 + i] = char(chars[i].unicode());
-                store(col, c, offset);
-                continue;
-            }
-        }
-        switch (type) {
-        case QMetaType::QString:
-            tag = Text;
-            putUtf8(s, *static_cast<const QString*>(v.constData()));
-            break;
-        case QMetaType::Int:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-            tag = Int;
-            putRaw<qint64>(s, v.toLongLong());
-            break;
-        case QMetaType::UInt:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-            tag = UInt;
-            putRaw<quint64>(s, v.toULongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            tag = Double;
-            putRaw<double>(s, v.toDouble());
-            break;
-        case QMetaType::QDateTime: {
-            tag = DateTime;
-            const QDateTime dt = v.toDateTime();
-            putRaw<qint64>(s, dt.date().toJulianDay());
-            putRaw<qint32>(s, dt.time().msecsSinceStartOfDay());
-            break;
-        }
-        case QMetaType::QDate:
-            tag = Date;
-            putRaw<qint64>(s, v.toDate().toJulianDay());
-            break;
-        case QMetaType::QTime:
-            tag = Time;
-            putRaw<qint32>(s, v.toTime().msecsSinceStartOfDay());
-            break;
-        case QMetaType::Bool:
-            tag = Bool;
-            s += char(v.toBool());
-            break;
-        case QMetaType::QByteArray: {
-            tag = Bytes;
-            const QByteArray b = v.toByteArray();
-            s.append(b.constData(), size_t(b.size()));
-            break;
-        }
-        default:
-            putUtf8(s, v.toString());
-        }
-        const size_t offset = col.bytes.size();
-        col.bytes += tag;
-        putVarint(col.bytes, uint32_t(s.size()));
-        col.bytes += s;
-        store(col, c, offset);
-    }
-    ++m_rows;
+    static const QVariant none;
+    const int row = m_rows++;
+    for (auto& c : m_columns)
+        c->cells.push_back(Unloaded);
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        set(row, int(c), c < values.size() ? values[c] : none);
 }
 
-// Keeps the entry just written at offset, or drops it for an equal one already stored.
-void RowStore::store(Column& col, size_t column, size_t offset) {
-    {
-        if (col.bytes.size() >= NullCell)
-            throw Exception(QStringLiteral("Dados demais para o relatório na coluna %1.")
-                                .arg(m_names[qsizetype(column)]));
-        const uint32_t fresh = uint32_t(offset);
-        const std::string_view value = col.entry(fresh);
-        // Equal to the row above (repeated document fields): share its bytes.
-        if (!col.cells.empty() && col.cells.back() != NullCell &&
-            col.entry(col.cells.back()) == value) {
-            col.bytes.resize(offset);
-            col.cells.push_back(col.cells.back());
+void RowStore::set(int row, int column, const QVariant& v) {
+    Column& col = *m_columns[size_t(column)];
+    if (v.isNull()) {
+        col.cells[size_t(row)] = NullCell;
+        return;
+    }
+    std::string& s = m_scratch;
+    s.clear();
+    char tag = Other;
+    const int type = v.metaType().id();
+    if (type == QMetaType::QString) {
+        // The common case, written in place: ASCII text shorter than 128 characters.
+        const QString& text = *static_cast<const QString*>(v.constData());
+        const qsizetype n = text.size();
+        const QChar* chars = text.constData();
+        bool ascii = n < 128;
+        for (qsizetype i = 0; ascii && i < n; ++i)
+            ascii = chars[i].unicode() < 0x80;
+        if (ascii) {
+            const size_t offset = col.bytes.size();
+            col.bytes.resize(offset + 2 + size_t(n));
+            char* p = col.bytes.data() + offset;
+            p[0] = Text;
+            p[1] = char(n);
+            for (qsizetype i = 0; i < n; ++i)
+                p[2 + i] = char(chars[i].unicode());
+            col.cells[size_t(row)] = keep(col, column, row, offset);
             return;
         }
-        if (!col.dictionary.off()) {
-            const uint64_t hash = hashBytes(value);
-            const uint32_t known =
-                col.dictionary.find(value, hash, [&](uint32_t o) { return col.entry(o); });
-            if (known != NullCell) {
-                col.bytes.resize(offset);
-                col.cells.push_back(known);
-                return;
-            }
-            col.dictionary.insert(fresh, hash);
-        }
-        col.cells.push_back(fresh);
     }
+    switch (type) {
+    case QMetaType::QString:
+        tag = Text;
+        putUtf8(s, *static_cast<const QString*>(v.constData()));
+        break;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        tag = Int;
+        putRaw<qint64>(s, v.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        tag = UInt;
+        putRaw<quint64>(s, v.toULongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        tag = Double;
+        putRaw<double>(s, v.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        tag = DateTime;
+        const QDateTime dt = v.toDateTime();
+        putRaw<qint64>(s, dt.date().toJulianDay());
+        putRaw<qint32>(s, dt.time().msecsSinceStartOfDay());
+        break;
+    }
+    case QMetaType::QDate:
+        tag = Date;
+        putRaw<qint64>(s, v.toDate().toJulianDay());
+        break;
+    case QMetaType::QTime:
+        tag = Time;
+        putRaw<qint32>(s, v.toTime().msecsSinceStartOfDay());
+        break;
+    case QMetaType::Bool:
+        tag = Bool;
+        s += char(v.toBool());
+        break;
+    case QMetaType::QByteArray: {
+        tag = Bytes;
+        const QByteArray b = v.toByteArray();
+        s.append(b.constData(), size_t(b.size()));
+        break;
+    }
+    default:
+        putUtf8(s, v.toString());
+    }
+    const size_t offset = col.bytes.size();
+    col.bytes += tag;
+    putVarint(col.bytes, uint32_t(s.size()));
+    col.bytes += s;
+    col.cells[size_t(row)] = keep(col, column, row, offset);
+}
+
+// The entry just written at offset, or an equal one already stored (whose bytes it shares).
+uint32_t RowStore::keep(Column& col, int column, int row, size_t offset) {
+    if (col.bytes.size() >= Unloaded)
+        throw Exception(QStringLiteral("Dados demais para o relatório na coluna %1.")
+                            .arg(m_names[qsizetype(column)]));
+    const uint32_t fresh = uint32_t(offset);
+    const std::string_view value = col.entry(fresh);
+    // Equal to the row above (repeated document fields).
+    if (row > 0) {
+        const uint32_t above = col.cells[size_t(row - 1)];
+        if (above < Unloaded && col.entry(above) == value) {
+            col.bytes.resize(offset);
+            return above;
+        }
+    }
+    if (!col.dictionary.off()) {
+        const uint64_t hash = hashBytes(value);
+        const uint32_t known =
+            col.dictionary.find(value, hash, [&](uint32_t o) { return col.entry(o); });
+        if (known != NullCell) {
+            col.bytes.resize(offset);
+            return known;
+        }
+        col.dictionary.insert(fresh, hash);
+    }
+    return fresh;
 }
 
 bool RowStore::isNull(int row, int column) const {
@@ -308,7 +316,7 @@ bool RowStore::sameValue(int rowA, int rowB, int column) const {
     const uint32_t a = col.cells[size_t(rowA)], b = col.cells[size_t(rowB)];
     if (a == b)
         return true;
-    if (a == NullCell || b == NullCell)
+    if (a >= Unloaded || b >= Unloaded)
         return false;
     return col.entry(a) == col.entry(b);
 }
@@ -316,7 +324,7 @@ bool RowStore::sameValue(int rowA, int rowB, int column) const {
 QVariant RowStore::value(int row, int column) const {
     const Column& col = *m_columns[size_t(column)];
     const uint32_t cell = col.cells[size_t(row)];
-    if (cell == NullCell)
+    if (cell >= Unloaded)
         return QVariant();
     const auto [tag, p] = col.payload(cell);
     switch (tag) {
@@ -349,6 +357,8 @@ bool RowStore::decimal(int row, int column, Decimal& out) const {
         out = Decimal();
         return true;
     }
+    if (cell == Unloaded)
+        return false;
     const auto [tag, p] = col.payload(cell);
     switch (tag) {
     case Text:

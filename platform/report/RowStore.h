@@ -21,8 +21,11 @@ public:
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 
-    void reset(const QStringList& fieldNames);
+    // Columns of the names given, and rows whose values are still to be set.
+    void reset(const QStringList& fieldNames, int rows = 0);
     void append(const std::vector<QVariant>& values);
+    void set(int row, int column, const QVariant& value);
+    bool isLoaded(int row, int column) const;
     void reserve(int rows);
 
     int rowCount() const { return m_rows; }
@@ -31,6 +34,7 @@ public:
     // Column of a field name (any case), -1 when there is none.
     int columnIndex(const QString& fieldName) const;
 
+    // Values of cells that are set.
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
     // Same stored value (type and content) in both rows.
@@ -44,7 +48,7 @@ public:
 
 private:
     struct Column;
-    void store(Column& col, size_t column, size_t offset);
+    uint32_t keep(Column& col, int column, int row, size_t offset);
     QStringList m_names;
     QHash<QString, int> m_index;
     std::vector<std::unique_ptr<Column>> m_columns;

@@ -39,15 +39,17 @@ Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 Viewer::~Viewer() {
-    if (m_report)
-        m_report->attachViewer(nullptr);
+    setReport(nullptr);
 }
 
 void Viewer::setReport(Report* report) {
     if (m_report == report)
         return;
-    if (m_report)
+    if (m_report) {
+        // The pages shown are no longer needed: the run ends.
         m_report->attachViewer(nullptr);
+        m_report->endRun();
+    }
     m_report = report;
     if (m_report)
         m_report->attachViewer(this);

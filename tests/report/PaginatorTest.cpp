@@ -6,6 +6,7 @@
 #include "platform/report/RowSource.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -254,6 +255,61 @@ TEST(Paginator, FirstPageWithoutLayingOutTheRest) {
     ReportRun& full = counted->run();
     RecordingDevice::record(full, 0);
     EXPECT_TRUE(full.isComplete());
+}
+
+// Counts what the report reads from its source, column by column.
+class CountingSource : public MemoryRowSource {
+public:
+    using MemoryRowSource::MemoryRowSource;
+    void readColumns(int row, const std::vector<int>& columns,
+                     std::vector<QVariant>& values) override {
+        for (int c : columns)
+            ++reads[fieldNames()[c]];
+        MemoryRowSource::readColumns(row, columns, values);
+    }
+    std::map<QString, int> reads;
+};
+
+TEST(Paginator, ReadsOtherColumnsOnlyForRowsOnPagesDrawn) {
+    const std::vector<TestRow> rows = testRows();
+    auto report = makeTestReport(rows);
+    std::vector<QVariantList> data;
+    for (const TestRow& r : rows)
+        data.push_back(
+            {r.mes, r.mesExtenso, r.tipo, r.idNota, r.documento, r.produto, r.descricao, r.valor});
+    auto owned =
+        std::make_unique<CountingSource>(QStringList{"MES", "MES_EXTENSO", "TIPO", "ID_NOTA",
+                                                     "DOCUMENTO", "PRODUTO", "DESCRICAO", "VALOR"},
+                                         std::move(data));
+    CountingSource* source = owned.get();
+    report->pipeline().setSource(std::move(owned));
+    report->pipeline().autoCloseSource = true;
+
+    ReportRun& run = report->run();
+    const int pages = run.pageCount();
+    const int n = int(rows.size());
+    // Laying out reads the group fields and the summed amount of every row, nothing else.
+    for (const char* key : {"MES", "TIPO", "ID_NOTA", "VALOR"})
+        EXPECT_EQ(source->reads[key], n) << key;
+    EXPECT_EQ(source->reads["DESCRICAO"], 0);
+    EXPECT_EQ(source->reads["PRODUTO"], 0);
+
+    const auto first = texts(RecordingDevice::record(run, 0));
+    const int onFirstPage =
+        int(std::count_if(first.begin(), first.end(), [](const RecordedItem& i) {
+            return i.text.startsWith(QStringLiteral("Item "));
+        }));
+    EXPECT_EQ(source->reads["DESCRICAO"], onFirstPage);
+    RecordingDevice::record(run, 0);
+    EXPECT_EQ(source->reads["DESCRICAO"], onFirstPage); // read once
+    EXPECT_EQ(source->reads["VALOR"], n);
+    for (int p = 1; p < pages; ++p)
+        RecordingDevice::record(run, p);
+    EXPECT_EQ(source->reads["DESCRICAO"], n);
+
+    EXPECT_FALSE(source->closed());
+    report->endRun();
+    EXPECT_TRUE(source->closed());
 }
 
 TEST(Paginator, BeforePrintRunsOncePerRunAndSumsStartAgain) {

@@ -46,8 +46,9 @@ TEST(PdfOutput, TestLayoutReadsBackPageByPage) {
     const QString file = dir.filePath("teste.pdf");
     const std::vector<TestRow> rows = testRows();
     auto report = makeTestReport(rows);
+    const int pages = report->run().pageCount();
     report->printToPdf(file);
-    const int pages = report->currentRun()->pageCount();
+    EXPECT_EQ(report->currentRun(), nullptr); // the run made for the file has ended
     // Kept beside the test for a look at the real thing.
     QFile::remove("report_sample.pdf");
     QFile::copy(file, "report_sample.pdf");

@@ -1,5 +1,5 @@
 // The pipeline over a real query: exact decimals from the server, the query's cursor
-// follows the report, and an auto-closing pipeline closes it when the last page is known.
+// follows the report, and an auto-closing pipeline closes it when the run ends.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/RecordingDevice.h"
@@ -34,14 +34,14 @@ TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
     g->footer().height = 5;
     g->footer().addDBCalc("DBCalc_Grupo", "VALOR", {0, 0, 50, 0}, TextElement::arial(8),
                           Qt::AlignRight, "#,0.00;-#,0.00", g);
+    g->footer().addDBText("ppDBT_N", "N", {60, 0, 20, 0}, TextElement::arial(8), Qt::AlignRight);
     report.detail().height = 0.1;
     report.summary().height = 5;
     report.summary().addDBCalc("DBCalc_Total", "VALOR", {0, 0, 80, 0}, TextElement::arial(8),
                                Qt::AlignRight, "#,0.000000000000000");
     ReportRun& run = report.run();
-    EXPECT_TRUE(q.active()); // still needed while pages are laid out
     const int pages = run.pageCount();
-    EXPECT_FALSE(q.active());
+    EXPECT_TRUE(q.active()); // pages still to be drawn read their rows from it
     // The handler saw the query on the first row of each group (the rows are ordered by it).
     EXPECT_EQ(headerRows, (std::vector<int>{0, 1000, 2000, 3000}));
 
@@ -54,4 +54,14 @@ TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
     EXPECT_EQ(totals.count(QStringLiteral("100,00")), 3);
     EXPECT_TRUE(totals.contains(QStringLiteral("0,00"))); // the 1e-15 group
     EXPECT_TRUE(totals.contains(QStringLiteral("300,000000000000001")));
+    report.endRun();
+    EXPECT_FALSE(q.active());
+
+    // Rows still to be drawn need the query: closed under the run, it is an error, not a
+    // crash.
+    ReportRun& again = report.run();
+    EXPECT_TRUE(q.active());
+    again.pageCount();
+    q.close();
+    EXPECT_THROW(RecordingDevice::record(again, 0), plat::Exception);
 }

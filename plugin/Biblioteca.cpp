@@ -5,6 +5,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
 #include "session/U_ParametrosSessao.h"
+#include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "services/Servicos.h"
 #include "ui/PesquisaGlobal.h"
 
@@ -72,9 +73,12 @@ void DBSync(plat::db::Handle H)
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(idioma);
 }
 
-void ExibirRelatorio(bool)
+void ExibirRelatorio(bool modal)
 {
-    // The report window joins here once it exists.
+    auto& app = plat::Application::instance();
+    TF_REstornoConsumoProprio* janela = app.own(TForm::Create<TF_REstornoConsumoProprio>());
+    F_REstornoConsumoProprio = janela;
+    janela->ExibirJanela(modal);
 }
 
 void Finalizar()

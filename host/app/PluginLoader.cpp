@@ -39,6 +39,11 @@ void PluginLoader::openReport(bool modal)
     m_openReport(0, modal ? 1 : 0);
 }
 
+void PluginLoader::openReportFlag(std::int32_t flag)
+{
+    m_openReport(0x7777, flag);
+}
+
 void PluginLoader::libExit()
 {
     if (m_exited)

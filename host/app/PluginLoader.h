@@ -11,6 +11,8 @@ public:
 
     void dbSync(std::uint32_t handle);
     void openReport(bool modal);
+    // The raw flag as the host passes it (only its low byte counts).
+    void openReportFlag(std::int32_t flag);
     void libExit();
 
     static QString defaultPath();

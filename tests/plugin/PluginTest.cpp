@@ -2,7 +2,10 @@
 #include "host/app/PluginLoader.h"
 #include "tests/support/PgTestDatabase.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QTimer>
+#include <QWidget>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -40,6 +43,42 @@ TEST(Plugin, HostHandleResolvesInsideTheLoadedLibrary)
     // The host's connection outlives the plug-in.
     EXPECT_TRUE(pg.db().isOpen());
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+QWidget* janelaRelatorio()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("F_REstornoConsumoProprio") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+TEST(Plugin, ReportWindowModelessForALowByteOfZeroAndModalOtherwise)
+{
+    PgTestDatabase pg;
+    pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(100)"));
+    {
+        PluginLoader plugin(kPlugin);
+        plugin.dbSync(pg.handle());
+        plugin.openReportFlag(256); // low byte 0: modeless, returns at once
+        QWidget* modeless = janelaRelatorio();
+        ASSERT_NE(modeless, nullptr);
+        EXPECT_FALSE(modeless->isModal());
+        modeless->close(); // hidden, not destroyed
+        EXPECT_EQ(janelaRelatorio(), nullptr);
+
+        bool modal = false;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modal = w->objectName() == QStringLiteral("F_REstornoConsumoProprio");
+                w->close();
+            }
+        });
+        plugin.openReportFlag(0x101); // low byte 1: modal, returns when closed
+        EXPECT_TRUE(modal);
+        plugin.libExit();
+    }
+    EXPECT_TRUE(pg.db().isOpen());
 }
 
 TEST(Plugin, HandleOfAnotherSessionReachesTheHostAsAnError)

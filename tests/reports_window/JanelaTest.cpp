@@ -1,0 +1,189 @@
+// The report window on the demo data, driven offscreen: defaults, remark, clock check,
+// no-data message, a lookup without key, preview and print.
+#include "platform/app/Application.h"
+#include "platform/db/Query.h"
+#include "platform/dbwidgets/DBLookupComboBox.h"
+#include "platform/dbwidgets/RadioGroup.h"
+#include "platform/report/ReportRun.h"
+#include "platform/report/Viewer.h"
+#include "plugin/Biblioteca.h"
+#include "reports/estorno/U_REstornoConsumoProprio.h"
+#include "session/U_FuncoesServidor.h"
+#include "tests/support/PgTestDatabase.h"
+#include "ui/U_Preview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// Runs f on the next modal window that opens (message box, preview, print dialog).
+void quandoModal(std::function<void(QWidget*)> f, int tentativas = 200)
+{
+    QTimer::singleShot(10, [f, tentativas] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            f(w);
+        else if (tentativas > 0)
+            quandoModal(f, tentativas - 1);
+    });
+}
+
+class Janela : public ::testing::Test {
+protected:
+    PgTestDatabase pg;
+    std::unique_ptr<TF_REstornoConsumoProprio> w;
+    QStringList erros;
+
+    void SetUp() override
+    {
+        pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(300)"));
+        Biblioteca::Iniciar();
+        Biblioteca::DBSync(pg.handle());
+        pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(1)"));
+        plat::Application::instance().setOnException(
+            [this](QObject*, const plat::Exception& e) { erros << e.message(); });
+        w = TForm::Create<TF_REstornoConsumoProprio>();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        Biblioteca::Finalizar();
+        Biblioteca::Descarregar();
+    }
+    void escolher(int opcoes, int tipo, int empresa, const char* mes)
+    {
+        w->RdG_Opcoes->setItemIndex(opcoes);
+        w->RdG_Tipo->setItemIndex(tipo);
+        w->DBLookupComboBox1->setKeyValue(empresa);
+        w->DBLkpC_MEs->setKeyValue(QString::fromLatin1(mes));
+    }
+};
+
+TEST_F(Janela, DefaultsOnShowAndTheRemark)
+{
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Relatório de Estornos"));
+    EXPECT_EQ(w->DBLookupComboBox1->keyValue().toInt(), 1);
+    EXPECT_EQ(w->DBLookupComboBox1->displayText().left(6), QStringLiteral(" 01 - "));
+    EXPECT_EQ(w->SpnEdt_Ano_Calendario->value(), DataHoraServidor().date().year());
+    EXPECT_EQ(w->DBLkpC_MEs->displayText(), QStringLiteral("<Todos>"));
+    EXPECT_EQ(w->RdG_Tipo->itemIndex(), 0);
+    EXPECT_EQ(w->RdG_Opcoes->itemIndex(), 1);
+    EXPECT_FALSE(w->Lbl_InformacaoEstornoCredito->isVisible());
+    w->DBLookupComboBox1->setKeyValue(125);
+    EXPECT_EQ(w->DBLookupComboBox1->displayText().left(6), QStringLiteral("### - "));
+    w->RdG_Tipo->setItemIndex(1);
+    w->RdG_TipoClick(w->RdG_Tipo);
+    EXPECT_TRUE(w->Lbl_InformacaoEstornoCredito->isVisible());
+    w->RdG_Tipo->setItemIndex(0);
+    w->RdG_TipoClick(w->RdG_Tipo);
+    EXPECT_FALSE(w->Lbl_InformacaoEstornoCredito->isVisible());
+    w->close();
+}
+
+TEST_F(Janela, ClockCheckOfAModalOpen)
+{
+    const QDateTime s(QDate(2026, 3, 1), QTime(12, 0));
+    struct Caso {
+        qint64 segundos;
+        bool abre;
+    } casos[] = {{0, true}, {3 * 3600, true}, {-3 * 3600, true}, {3 * 3600 + 1, false}, {-3 * 3600 - 1, false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(s, s.addSecs(c.segundos)), c.abre) << c.segundos;
+
+    // 3 h 1 s apart: the warning and no window.
+    w->relogioLocal = [] { return DataHoraServidor().addSecs(3 * 3600 + 1); };
+    QString aviso;
+    bool janelaVista = false;
+    quandoModal([&](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            aviso = box->text();
+            box->accept();
+        } else {
+            janelaVista = true;
+            m->close();
+        }
+    });
+    QPointer<TF_REstornoConsumoProprio> janela = w.release();
+    janela->ExibirJanela(true);
+    EXPECT_EQ(aviso, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    EXPECT_FALSE(janelaVista);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull()); // destroyed after the refusal
+
+    // 3 h apart (well, a little under, the server clock moves on): the window opens modally.
+    w = TForm::Create<TF_REstornoConsumoProprio>();
+    w->relogioLocal = [] { return DataHoraServidor().addSecs(-3 * 3600 + 5); };
+    bool mostrada = false;
+    quandoModal([&](QWidget* m) {
+        mostrada = m->objectName() == QStringLiteral("F_REstornoConsumoProprio");
+        m->close();
+    });
+    janela = w.release();
+    janela->ExibirJanela(true);
+    EXPECT_TRUE(mostrada);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull());
+}
+
+TEST_F(Janela, NoDataShowsTheMessageThenAbortsSilently)
+{
+    w->show();
+    escolher(0, 0, 4, "00"); // company 4 has an empty CNPJ: nothing matches
+    QString mensagem;
+    quandoModal([&](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            mensagem = box->text();
+            box->accept();
+        }
+    });
+    w->B_Visualiza->click();
+    EXPECT_EQ(mensagem,
+              QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->F_Preview.isNull());
+}
+
+TEST_F(Janela, ALookupWithoutKeyReachesTheErrorHandler)
+{
+    w->show();
+    w->DBLookupComboBox1->setKeyValue(QVariant());
+    w->B_Visualiza->click();
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_FALSE(w->Qr_RelatorioSintetico->active());
+}
+
+TEST_F(Janela, PreviewShowsTheChosenComputation)
+{
+    w->show();
+    struct Caso {
+        int opcoes, tipo;
+        const char* titulo;
+    } casos[] = {{1, 0, "Relatório Sintético"}, {0, 0, "Relatório Analítico"}, {1, 1, "Sintético"}, {0, 1, "Analítico"}};
+    for (const Caso& c : casos) {
+        escolher(c.opcoes, c.tipo, 1, "03");
+        int paginas = 0;
+        QString titulo;
+        quandoModal([&](QWidget* m) {
+            auto* p = qobject_cast<TF_Preview*>(m);
+            if (p && p->Executed && p->ppViewer1->report() && p->ppViewer1->report()->currentRun()) {
+                paginas = p->ppViewer1->report()->currentRun()->pageCount();
+                titulo = p->ppViewer1->report()->element<plat::report::Label>(QStringLiteral("ppLbl_Titulo"))->caption;
+            }
+            m->close();
+        });
+        w->B_Visualiza->click();
+        EXPECT_GE(paginas, 1) << c.titulo;
+        EXPECT_TRUE(titulo.contains(QString::fromUtf8(c.titulo))) << titulo.toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    }
+    // The analytic pipelines close their query when the run ends; the synthetic ones do not.
+    EXPECT_TRUE(w->Qr_RelatorioSintetico->active());
+}
+
+} // namespace

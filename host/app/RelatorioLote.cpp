@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
         "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
-        "Exit status: 0 done, 1 database error, 2 bad arguments, 3 no data."));
+        "Exit status: 0 done, 1 database or file error, 2 bad arguments, 3 no data."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."), QStringLiteral("code")},

@@ -140,12 +140,13 @@ void TF_Preview::buildControls() {
     SpeedButton6 = glyphButton(Panel2, QStringLiteral("SpeedButton6"),
                                QStringLiteral("Última página"), QStyle::SP_MediaSkipForward, 121);
 
-    Panel3 = loweredBox(Panel4, QStringLiteral("Panel3"), 160, 138, 49);
+    Panel3 = loweredBox(Panel4, QStringLiteral("Panel3"), 160, 146, 49);
     Label3 = heading(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
-    AdrockComboBox1->setGeometry(6, 21, 124, 22);
+    // A little wider than 124 pixels: "Largura da Página" needs it in this font.
+    AdrockComboBox1->setGeometry(6, 21, 134, 22);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     for (const ZoomChoice& z : ZoomChoices)
         AdrockComboBox1->addItem(QString::fromUtf8(z.caption));

@@ -108,44 +108,80 @@ QVariant money(long long cents) {
 }
 
 // Rows as the session layer delivers them (numbers as exact decimal text), made on demand
-// so that the generator holds nothing.
+// cell by cell, as the driver converts only the values asked for; the generator holds
+// nothing.
 class GeneratedRows : public RowSource {
 public:
     explicit GeneratedRows(int n) : m_n(n) {}
     QStringList fieldNames() const override { return FieldNames; }
     int rowCount() const override { return m_n; }
     void readRow(int row, std::vector<QVariant>& v) override { values(row, v); }
+    void readColumns(int row, const std::vector<int>& columns, std::vector<QVariant>& v) override {
+        v.resize(size_t(FieldNames.size()));
+        for (int c : columns)
+            v[size_t(c)] = cell(row, c);
+    }
 
     void values(int row, std::vector<QVariant>& v) const {
+        v.resize(size_t(FieldNames.size()));
+        for (int c = 0; c < int(v.size()); ++c)
+            v[size_t(c)] = cell(row, c);
+    }
+
+    QVariant cell(int row, int column) const {
         const long long doc = row / 3; // three lines per document
         const long long first = doc * 3;
         const int month = int(first * 12 / m_n);
         const int tipo = int((first * 48 / m_n) % 4);
         const long long c = (row * 7919LL) % 900000 + 100;
-        v.resize(size_t(FieldNames.size()));
-        v[0] = text("%02d", month + 1);
-        v[1] = QString::fromUtf8(Months[month]);
-        v[2] = QString::fromUtf8(Tipos[tipo]);
-        v[3] = text("%lld", 100000 + doc);
-        v[4] = text("NFE");
-        v[5] = text("1");
-        v[6] = QDateTime(QDate(2024, month + 1, 1 + int(doc % 28)), QTime(0, 0));
-        v[7] = text("%lld", 1 + doc % 9);
-        v[8] = text("%d", 10000 + row % 5000);
-        v[9] = text("PRODUTO DE TESTE %d", row % 5000);
-        v[10] = money(c);
-        v[11] = text("00");
-        v[12] = text("1%d", 101 + row % 50);
-        v[13] = money(c * 9 / 10);
-        v[14] = text("18.00");
-        v[15] = text("0.000");
-        v[16] = money(c * 18 / 100);
-        v[17] = money(c * 3 / 100);
-        v[18] = money(1234567);
-        v[19] = text("12.345678901234");
-        v[20] = money(152409);
-        v[21] = text("%d", tipo);
-        v[22] = text("%lld", doc);
+        switch (column) {
+        case 0:
+            return text("%02d", month + 1);
+        case 1:
+            return QString::fromUtf8(Months[month]);
+        case 2:
+            return QString::fromUtf8(Tipos[tipo]);
+        case 3:
+            return text("%lld", 100000 + doc);
+        case 4:
+            return text("NFE");
+        case 5:
+            return text("1");
+        case 6:
+            return QDateTime(QDate(2024, month + 1, 1 + int(doc % 28)), QTime(0, 0));
+        case 7:
+            return text("%lld", 1 + doc % 9);
+        case 8:
+            return text("%d", 10000 + row % 5000);
+        case 9:
+            return text("PRODUTO DE TESTE %d", row % 5000);
+        case 10:
+            return money(c);
+        case 11:
+            return text("00");
+        case 12:
+            return text("1%d", 101 + row % 50);
+        case 13:
+            return money(c * 9 / 10);
+        case 14:
+            return text("18.00");
+        case 15:
+            return text("0.000");
+        case 16:
+            return money(c * 18 / 100);
+        case 17:
+            return money(c * 3 / 100);
+        case 18:
+            return money(1234567);
+        case 19:
+            return text("12.345678901234");
+        case 20:
+            return money(152409);
+        case 21:
+            return text("%d", tipo);
+        default:
+            return text("%lld", doc);
+        }
     }
 
 private:
@@ -275,7 +311,7 @@ double cpuMs() {
 }
 
 int engine(int rows, const QString& pdf) {
-    // What the source alone costs to hand out the rows (the driver's share).
+    // What the source alone costs to hand out every cell (what a full copy would pay).
     QElapsedTimer t;
     t.start();
     {
@@ -456,9 +492,9 @@ int main(int argc, char** argv) {
     std::printf("%-26s %12.1f %12.1f %8.2f  (processor time, free of the machine's load)\n",
                 "first page, cpu (ms)", e["first_cpu_ms"], f["first_cpu_ms"],
                 e["first_cpu_ms"] / f["first_cpu_ms"]);
-    std::printf("  of which: the source handing out the rows %.1f ms (the driver's share), reading "
-                "them into the store %.1f ms (source included), paginating %.1f ms\n",
-                e["source_ms"], e["load_ms"], e["paginate_ms"]);
+    std::printf("  of which: run start (key columns of every row read and stored) %.1f ms, "
+                "paginating %.1f ms; the source handing out every cell would take %.1f ms\n",
+                e["load_ms"], e["paginate_ms"], e["source_ms"]);
     std::printf("%-26s %12.1f %12.1f %8.2f  >= 0.70 of floor\n", "PDF pages per second", enginePps,
                 floorPps, enginePps / floorPps);
     std::printf("%-26s %12.1f %12.1f %8.2f  < 400 MB\n", "peak memory (MB)", e["maxrss_kb"] / 1024,

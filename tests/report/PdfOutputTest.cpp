@@ -4,6 +4,7 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -50,8 +51,10 @@ TEST(PdfOutput, TestLayoutReadsBackPageByPage) {
     report->printToPdf(file);
     EXPECT_EQ(report->currentRun(), nullptr); // the run made for the file has ended
     // Kept beside the test for a look at the real thing.
-    QFile::remove("report_sample.pdf");
-    QFile::copy(file, "report_sample.pdf");
+    const QString sample =
+        QDir(QCoreApplication::applicationDirPath()).filePath("report_sample.pdf");
+    QFile::remove(sample);
+    QFile::copy(file, sample);
 
     const QString info = tool("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));

@@ -12,21 +12,7 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
 {
     const auto settings = plat::db::ConnectionSettings::load();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    const QString server = settings.serverName.trimmed();
-    if (server.contains(QLatin1Char('='))) {
-        for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int eq = part.indexOf(QLatin1Char('='));
-            const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
-            if (k == QLatin1String("host"))
-                db.setHostName(v);
-            else if (k == QLatin1String("port"))
-                db.setPort(v.toInt());
-            else if (k == QLatin1String("dbname"))
-                db.setDatabaseName(v);
-        }
-    } else {
-        db.setDatabaseName(server);
-    }
+    plat::db::applyServerName(db, settings.serverName);
     db.setUserName(settings.userName);
     db.setPassword(settings.password);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);

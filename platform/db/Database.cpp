@@ -102,22 +102,7 @@ void Database::open()
     const QString conn = QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        // SERVER NAME is "key=value ..." (host, port, dbname) or just a database name.
-        const QString server = paramValue(QStringLiteral("SERVER NAME")).trimmed();
-        if (server.contains(QLatin1Char('='))) {
-            for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const int eq = part.indexOf(QLatin1Char('='));
-                const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
-                if (k == QLatin1String("host"))
-                    db.setHostName(v);
-                else if (k == QLatin1String("port"))
-                    db.setPort(v.toInt());
-                else if (k == QLatin1String("dbname"))
-                    db.setDatabaseName(v);
-            }
-        } else {
-            db.setDatabaseName(server);
-        }
+        applyServerName(db, paramValue(QStringLiteral("SERVER NAME")));
         db.setUserName(paramValue(QStringLiteral("USER NAME")));
         db.setPassword(paramValue(QStringLiteral("PASSWORD")));
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -175,6 +160,25 @@ void Database::registerDataset(Query* query)
 void Database::unregisterDataset(Query* query)
 {
     m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), query), m_datasets.end());
+}
+
+void applyServerName(QSqlDatabase& db, const QString& serverName)
+{
+    const QString server = serverName.trimmed();
+    if (!server.contains(QLatin1Char('='))) {
+        db.setDatabaseName(server);
+        return;
+    }
+    for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
+        if (k == QLatin1String("host"))
+            db.setHostName(v);
+        else if (k == QLatin1String("port"))
+            db.setPort(v.toInt());
+        else if (k == QLatin1String("dbname"))
+            db.setDatabaseName(v);
+    }
 }
 
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode)

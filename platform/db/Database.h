@@ -64,6 +64,10 @@ private:
     std::vector<Query*> m_datasets;
 };
 
+// Points a connection at the server a "SERVER NAME" value names: "host=... port=...
+// dbname=..." or just a database name.
+void applyServerName(QSqlDatabase& db, const QString& serverName);
+
 // True when an error text or code means the server connection is gone.
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode);
 // Raises the database error of a failed Qt SQL call.

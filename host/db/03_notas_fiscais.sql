@@ -15,8 +15,10 @@ CREATE TABLE brexo_fis.nota_fiscal_saida (
     uf_cliente     varchar(2) REFERENCES brexo_mat.estado,
     UNIQUE (codigo_empresa, especie, serie, documento)
 );
-CREATE INDEX nota_fiscal_saida_emissao_idx ON brexo_fis.nota_fiscal_saida (codigo_empresa, data_emissao);
-CREATE INDEX nota_fiscal_saida_saida_idx ON brexo_fis.nota_fiscal_saida (codigo_empresa, data_saida);
+CREATE INDEX nota_fiscal_saida_emissao_idx
+    ON brexo_fis.nota_fiscal_saida (codigo_empresa, data_emissao);
+CREATE INDEX nota_fiscal_saida_saida_idx
+    ON brexo_fis.nota_fiscal_saida (codigo_empresa, data_saida);
 
 CREATE TABLE brexo_fis.item_nota_fiscal_saida (
     id_nota_fiscal              numeric(12) NOT NULL
@@ -35,7 +37,8 @@ CREATE TABLE brexo_fis.item_nota_fiscal_saida (
     valor_icms                  numeric(15, 2),
     PRIMARY KEY (id_nota_fiscal, sequencial_item)
 );
-CREATE INDEX item_nota_fiscal_saida_material_idx ON brexo_fis.item_nota_fiscal_saida (codigo_material);
+CREATE INDEX item_nota_fiscal_saida_material_idx
+    ON brexo_fis.item_nota_fiscal_saida (codigo_material);
 
 -- Incoming documents; data_entrada is the day the goods entered (the booking date).
 CREATE TABLE brexo_fis.nota_fiscal_entrada (
@@ -49,8 +52,10 @@ CREATE TABLE brexo_fis.nota_fiscal_entrada (
     data_entrada   timestamp(0),
     situacao_nfe   varchar(1)
 );
-CREATE INDEX nota_fiscal_entrada_entrada_idx ON brexo_fis.nota_fiscal_entrada (codigo_empresa, data_entrada);
-CREATE INDEX nota_fiscal_entrada_emissao_idx ON brexo_fis.nota_fiscal_entrada (codigo_empresa, data_emissao);
+CREATE INDEX nota_fiscal_entrada_entrada_idx
+    ON brexo_fis.nota_fiscal_entrada (codigo_empresa, data_entrada);
+CREATE INDEX nota_fiscal_entrada_emissao_idx
+    ON brexo_fis.nota_fiscal_entrada (codigo_empresa, data_emissao);
 
 CREATE TABLE brexo_fis.item_nota_fiscal_entrada (
     id_nota_fiscal               numeric(12) NOT NULL
@@ -69,7 +74,8 @@ CREATE TABLE brexo_fis.item_nota_fiscal_entrada (
     valor_icms                   numeric(15, 2),
     PRIMARY KEY (id_nota_fiscal, sequencial_item)
 );
-CREATE INDEX item_nota_fiscal_entrada_material_idx ON brexo_fis.item_nota_fiscal_entrada (codigo_material);
+CREATE INDEX item_nota_fiscal_entrada_material_idx
+    ON brexo_fis.item_nota_fiscal_entrada (codigo_material);
 
 -- One row per item of an outgoing document, with its header and order category.
 CREATE VIEW brexo_fis.v_nota_saida_icms AS
@@ -98,7 +104,8 @@ SELECT n.id_nota_fiscal,
        i.valor_icms
   FROM brexo_fis.nota_fiscal_saida n
   JOIN brexo_fis.item_nota_fiscal_saida i ON i.id_nota_fiscal = n.id_nota_fiscal
-  LEFT JOIN brexo_ven.categoria_pedido c ON c.sequencial_categoria_pedido = i.sequencial_categoria_pedido;
+  LEFT JOIN brexo_ven.categoria_pedido c
+         ON c.sequencial_categoria_pedido = i.sequencial_categoria_pedido;
 
 -- One row per item of an incoming document, with its header and entry category.
 CREATE VIEW brexo_fis.v_nota_entrada_icms AS

@@ -10,7 +10,8 @@ CREATE SEQUENCE brexo_fis.apuracao_icms_seq;
 -- amount of its kind: escriturado, devolucao, consumo_proprio (benefited outflows) or
 -- faturamento (outflows without return).
 CREATE TABLE brexo_fis.estorno_cred_prop_sai_benef (
-    id_estorno_cred_prop_sai_benef numeric(12) PRIMARY KEY DEFAULT nextval('brexo_fis.apuracao_icms_seq'),
+    id_estorno_cred_prop_sai_benef numeric(12) PRIMARY KEY
+                                   DEFAULT nextval('brexo_fis.apuracao_icms_seq'),
     codigo_empresa                 numeric(6) NOT NULL,
     ano                            numeric(4) NOT NULL,
     mes                            varchar(2) NOT NULL
@@ -49,7 +50,8 @@ CREATE INDEX estorno_cred_prop_mes_idx
 -- The run's figures per company and month. fator is stored as a percentage (12.5 means
 -- 12.5 %): estorno = ROUND(credito * fator / 100, 2), the whole credit when fator is 0.
 CREATE TABLE brexo_fis.memoria_calc_imposto_estornar (
-    id_memoria_calc_imposto_estornar numeric(12) PRIMARY KEY DEFAULT nextval('brexo_fis.apuracao_icms_seq'),
+    id_memoria_calc_imposto_estornar numeric(12) PRIMARY KEY
+                                     DEFAULT nextval('brexo_fis.apuracao_icms_seq'),
     codigo_empresa                   numeric(6) NOT NULL,
     ano                              numeric(4) NOT NULL,
     mes                              varchar(2) NOT NULL

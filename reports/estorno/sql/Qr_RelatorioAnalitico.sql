@@ -12,39 +12,21 @@ WITH parametros AS NOT MATERIALIZED (
            CAST(:ANO AS numeric) AS ano,
            CAST(:MES AS text) AS mes
 ),
--- Month names in Portuguese capitals, whatever the server's language.
-nomes_meses (numero, nome) AS NOT MATERIALIZED (
-    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
-           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
-           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
-),
--- The months of the chosen year: all twelve when the month key reads as the number 0
--- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
--- first day at midnight to its last day at midnight, both included.
-calendario AS NOT MATERIALIZED (
-    SELECT lpad(n.numero::text, 2, '0') AS mes,
-           rpad(n.nome, 9) AS mes_extenso,
-           inicio.data AS data_inicio,
-           inicio.data + interval '1 month' - interval '1 day' AS data_final
-      FROM parametros p
-     CROSS JOIN nomes_meses n
-     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
-     WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-        OR lpad(n.numero::text, 2, '0') = p.mes
-),
--- The first and the last day of the chosen months, to find the lines by date (the whole
--- year when the key is no month: the calendar above decides anyway).
+-- The chosen months as one span, to find the lines by date: the whole year when the month
+-- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
+-- for any other key. A date belongs to its month from the first day at midnight to the
+-- last day at midnight, both included: later on the last day it belongs to no month.
 periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, meses.primeiro, 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, meses.ultimo, 1, 0, 0, 0)
+    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
+           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
                + interval '1 month' - interval '1 day' AS data_final
       FROM parametros p
      CROSS JOIN LATERAL (
            SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
                                       '07', '08', '09', '10', '11', '12')
                        THEN p.mes::integer END AS mes) escolhido
-     CROSS JOIN LATERAL (
-           SELECT COALESCE(escolhido.mes, 1) AS primeiro, COALESCE(escolhido.mes, 12) AS ultimo) meses
+     WHERE escolhido.mes IS NOT NULL
+        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
 -- nothing, not even itself.
@@ -84,11 +66,9 @@ exclusoes_escrituradas AS (
       FROM brexo_fis.estorno_proprio_material_esc
 ),
 -- Own-consumption and billing rows: outgoing lines of the group, neither cancelled (C) nor
--- denied (G), in the month of their issue date. A date belongs to the month that starts on
--- the first day at midnight only up to the last day at midnight.
+-- denied (G), in the month of their issue date.
 linhas_faturamento AS (
-    SELECT cal.mes,
-           cal.mes_extenso,
+    SELECT nsi.data_emissao AS data_mes,
            r.tipo,
            r.order_tipo,
            nsi.documento,
@@ -122,18 +102,16 @@ linhas_faturamento AS (
         ON r.codigo_material = nsi.codigo_material
        AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
        AND r.destino = est.codigo_regiao_uf
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', nsi.data_emissao)
-       AND nsi.data_emissao <= cal.data_final
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
        AND nsi.data_emissao BETWEEN periodo.data_inicio AND periodo.data_final
+       AND nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
+                               + interval '1 month' - interval '1 day'
 ),
 -- Booked-credit rows: incoming lines of the group with an ICMS base, neither cancelled nor
 -- denied, in the month of their entry date, once per listed category of their entry
 -- category; the row of a category that excludes the line's material adds 0.
 linhas_escrituradas AS (
-    SELECT cal.mes,
-           cal.mes_extenso,
+    SELECT nei.data_saida_entrada AS data_mes,
            'ICMS - INSUMOS Escriturado' AS tipo,
            2::numeric AS order_tipo,
            nei.documento,
@@ -167,19 +145,17 @@ linhas_escrituradas AS (
       LEFT JOIN exclusoes_escrituradas x
              ON x.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada
             AND x.codigo_material = nei.codigo_material
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', nei.data_saida_entrada)
-       AND nei.data_saida_entrada <= cal.data_final
      WHERE nei.situacao_nfe NOT IN ('C', 'G')
        AND nei.base_calculo_icms > 0
        AND nei.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+       AND nei.data_saida_entrada <= date_trunc('month', nei.data_saida_entrada)
+                                     + interval '1 month' - interval '1 day'
 ),
 -- Return rows: outgoing lines of the group with an ICMS base, neither cancelled nor
 -- denied, in the month of their exit date, once per listed return category of their order
 -- category; the row of a category that excludes the line's material adds 0.
 linhas_devolucao AS (
-    SELECT cal.mes,
-           cal.mes_extenso,
+    SELECT nsi.data_saida_entrada AS data_mes,
            'ICMS - INSUMOS Devolução' AS tipo,
            4::numeric AS order_tipo,
            nsi.documento,
@@ -213,12 +189,11 @@ linhas_devolucao AS (
       LEFT JOIN exclusoes_devolucao x
              ON x.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao
             AND x.codigo_material = nsi.codigo_material
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', nsi.data_saida_entrada)
-       AND nsi.data_saida_entrada <= cal.data_final
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
        AND nsi.base_calculo_icms > 0
        AND nsi.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+       AND nsi.data_saida_entrada <= date_trunc('month', nsi.data_saida_entrada)
+                                     + interval '1 month' - interval '1 day'
 ),
 -- Month figures on every row, over all rows of the month: credit = booked credit -
 -- returns; factor = own consumption / billing when both are greater than zero, else 0.
@@ -229,11 +204,20 @@ estorno AS (
            CASE WHEN sum(l.consumo_proprio) OVER mes > 0 AND sum(l.faturamento) OVER mes > 0
                 THEN sum(l.consumo_proprio) OVER mes / sum(l.faturamento) OVER mes
                 ELSE 0 END AS fator
-      FROM (SELECT * FROM linhas_faturamento
-            UNION ALL
-            SELECT * FROM linhas_escrituradas
-            UNION ALL
-            SELECT * FROM linhas_devolucao) l
+      FROM (SELECT to_char(u.data_mes, 'MM') AS mes,
+                   -- the month's name in Portuguese capitals, blank-filled to nine characters
+                   CASE extract(month FROM u.data_mes)
+                       WHEN 1 THEN 'JANEIRO  ' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO    '
+                       WHEN 4 THEN 'ABRIL    ' WHEN 5 THEN 'MAIO     ' WHEN 6 THEN 'JUNHO    '
+                       WHEN 7 THEN 'JULHO    ' WHEN 8 THEN 'AGOSTO   ' WHEN 9 THEN 'SETEMBRO '
+                       WHEN 10 THEN 'OUTUBRO  ' WHEN 11 THEN 'NOVEMBRO ' WHEN 12 THEN 'DEZEMBRO '
+                   END AS mes_extenso,
+                   u.*
+              FROM (SELECT * FROM linhas_faturamento
+                    UNION ALL
+                    SELECT * FROM linhas_escrituradas
+                    UNION ALL
+                    SELECT * FROM linhas_devolucao) u) l
     WINDOW mes AS (PARTITION BY l.mes
                    ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
                             l.descricao_produto

@@ -8,46 +8,28 @@
 --   factor = average of benefited / average without return (divided by 1 when that
 --   average is not greater than 0), ICMS to reverse = ROUND(credit * factor, 2) with a
 --   factor of 0 counting as 1, appropriated credit = credit - ICMS to reverse.
--- The month figures are computed once per company and stored month and joined to the raw
--- lines before they are merged, so one sort serves the merge and the report's order.
+-- The host's function is asked once per company, stored year and month; the lines are
+-- merged in the report's order, so one sort serves the merge, the month sums and the order.
 WITH parametros AS NOT MATERIALIZED (
     SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
            CAST(:ANO AS numeric) AS ano,
            CAST(:MES AS text) AS mes
 ),
--- Month names in Portuguese capitals, whatever the server's language.
-nomes_meses (numero, nome) AS NOT MATERIALIZED (
-    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
-           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
-           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
-),
--- The months of the chosen year: all twelve when the month key reads as the number 0
--- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
--- first day at midnight to its last day at midnight, both included.
-calendario AS NOT MATERIALIZED (
-    SELECT lpad(n.numero::text, 2, '0') AS mes,
-           rpad(n.nome, 9) AS mes_extenso,
-           inicio.data AS data_inicio,
-           inicio.data + interval '1 month' - interval '1 day' AS data_final
-      FROM parametros p
-     CROSS JOIN nomes_meses n
-     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
-     WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-        OR lpad(n.numero::text, 2, '0') = p.mes
-),
--- The first and the last day of the chosen months, to find the lines by date (the whole
--- year when the key is no month: the calendar above decides anyway).
+-- The chosen months as one span, to find the lines by date: the whole year when the month
+-- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
+-- for any other key. A date belongs to its month from the first day at midnight to the
+-- last day at midnight, both included: later on the last day it belongs to no month.
 periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, meses.primeiro, 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, meses.ultimo, 1, 0, 0, 0)
+    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
+           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
                + interval '1 month' - interval '1 day' AS data_final
       FROM parametros p
      CROSS JOIN LATERAL (
            SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
                                       '07', '08', '09', '10', '11', '12')
                        THEN p.mes::integer END AS mes) escolhido
-     CROSS JOIN LATERAL (
-           SELECT COALESCE(escolhido.mes, 1) AS primeiro, COALESCE(escolhido.mes, 12) AS ultimo) meses
+     WHERE escolhido.mes IS NOT NULL
+        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
 -- nothing, not even itself.
@@ -57,18 +39,15 @@ grupo_cnpj AS NOT MATERIALIZED (
       JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
       JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
 ),
--- The classified lines of the group whose exit or entry date falls in a chosen month (a
--- date belongs to the month that starts on the first day at midnight only up to the last
--- day at midnight).
+-- The classified lines of the group whose exit or entry date falls in a chosen month.
 classificadas AS NOT MATERIALIZED (
     SELECT ec.*
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
       JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
-       AND ec.data_saida_entrada <= cal.data_final
      WHERE ec.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+       AND ec.data_saida_entrada <= date_trunc('month', ec.data_saida_entrada)
+                                    + interval '1 month' - interval '1 day'
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.
 somas AS (
@@ -76,61 +55,39 @@ somas AS (
            ano,
            mes,
            sum(COALESCE(consumo_proprio, 0)) AS consumo_proprio,
-           sum(COALESCE(faturamento, 0)) AS faturamento,
-           sum(COALESCE(escriturado, 0)) AS escriturado,
-           sum(COALESCE(devolucao, 0)) AS devolucao
+           sum(COALESCE(faturamento, 0)) AS faturamento
       FROM classificadas
      GROUP BY codigo_empresa, ano, mes
 ),
--- Benefited outflows and outflows without return of the whole group per stored year and
--- month; booked credit and returns per stored month, whatever its year.
-saidas_mes AS (
-    SELECT ano, mes, sum(consumo_proprio) AS saida_beneficiadas, sum(faturamento) AS saida_sem_retorno
-      FROM somas
-     GROUP BY ano, mes
-),
-credito_mes AS (
-    SELECT mes, sum(escriturado) AS escriturado, sum(devolucao) AS devolucao
-      FROM somas
-     GROUP BY mes
-),
--- The averages are the host's, asked once per company and stored month.
-medias AS (
-    SELECT s.codigo_empresa,
-           s.ano,
-           s.mes,
-           o.saida_beneficiadas,
-           round(brexo_fis.media_creditos_proporcional(s.codigo_empresa, s.ano, s.mes,
-                                                       o.saida_beneficiadas, 'B'), 3) AS media_saidas,
-           o.saida_sem_retorno,
-           round(brexo_fis.media_creditos_proporcional(s.codigo_empresa, s.ano, s.mes,
-                                                       o.saida_sem_retorno, 'R'), 3) AS media_sem_retorno,
-           c.escriturado,
-           c.devolucao,
-           c.escriturado - c.devolucao AS credito
-      FROM somas s
-      JOIN saidas_mes o ON o.ano = s.ano AND o.mes = s.mes
-      JOIN credito_mes c ON c.mes = s.mes
-),
--- factor = average of benefited outflows / average of outflows without return, or / 1
--- when that is not greater than 0 (or null); a null first average makes it null.
-fator AS (
-    SELECT m.*,
-           m.media_saidas / CASE WHEN m.media_sem_retorno > 0 THEN m.media_sem_retorno ELSE 1 END
-               AS fator
-      FROM medias m
-),
--- ICMS to reverse = ROUND(credit * factor, 2), where a factor of exactly 0 counts as 1.
-estorno AS (
-    SELECT f.*,
-           round(f.credito * CASE WHEN f.fator = 0 THEN 1 ELSE f.fator END, 2) AS icms_estornar
-      FROM fator f
+-- Benefited outflows and outflows without return of the whole group in each stored year
+-- and month, and their averages by the host's function for each company, rounded to 3
+-- decimals: asked once per company, stored year and month.
+medias AS MATERIALIZED (
+    SELECT o.*,
+           round(brexo_fis.media_creditos_proporcional(
+                     o.codigo_empresa, o.ano, o.mes, o.saida_beneficiadas, 'B'), 3) AS media_saidas,
+           round(brexo_fis.media_creditos_proporcional(
+                     o.codigo_empresa, o.ano, o.mes, o.saida_sem_retorno, 'R'), 3)
+               AS media_sem_retorno
+      FROM (SELECT s.codigo_empresa,
+                   s.ano,
+                   s.mes,
+                   sum(s.consumo_proprio) OVER (PARTITION BY s.ano, s.mes) AS saida_beneficiadas,
+                   sum(s.faturamento) OVER (PARTITION BY s.ano, s.mes) AS saida_sem_retorno
+              FROM somas s) o
 ),
 -- Lines that agree in every column the report shows become one, amounts summed (nulls as
--- 0); the month name is the issue date's; the kind's text follows the stored kind.
+-- 0), each with its company's month figures; the month name is the issue date's. Grouped
+-- in the report's order, so that no other sort follows.
 linhas AS (
     SELECT ec.mes,
-           rpad(n.nome, 9) AS mes_extenso,
+           -- the issue month's name in Portuguese capitals, blank-filled to nine characters
+           CASE extract(month FROM ec.data_emissao)
+               WHEN 1 THEN 'JANEIRO  ' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO    '
+               WHEN 4 THEN 'ABRIL    ' WHEN 5 THEN 'MAIO     ' WHEN 6 THEN 'JUNHO    '
+               WHEN 7 THEN 'JULHO    ' WHEN 8 THEN 'AGOSTO   ' WHEN 9 THEN 'SETEMBRO '
+               WHEN 10 THEN 'OUTUBRO  ' WHEN 11 THEN 'NOVEMBRO ' WHEN 12 THEN 'DEZEMBRO '
+           END AS mes_extenso,
            ec.tipo AS order_tipo,
            ec.data_emissao,
            ec.id_nota_fiscal,
@@ -149,30 +106,48 @@ linhas AS (
            ec.aliquota_reducao_icms,
            ec.sequencial_categoria_pedido,
            ec.descricao_categoria_pedido,
+           m.saida_beneficiadas,
+           m.media_saidas,
+           m.saida_sem_retorno,
+           m.media_sem_retorno,
            sum(COALESCE(ec.valor_contabil, 0)) AS valor_contabil,
            sum(COALESCE(ec.base_calculo_icms, 0)) AS base_calculo_icms,
            sum(COALESCE(ec.valor_icms, 0)) AS valor_icms,
            sum(COALESCE(ec.escriturado, 0)) AS escriturado,
-           sum(COALESCE(ec.devolucao, 0)) AS devolucao,
-           min(e.saida_beneficiadas) AS saida_beneficiadas,
-           min(e.media_saidas) AS media_saidas,
-           min(e.saida_sem_retorno) AS saida_sem_retorno,
-           min(e.media_sem_retorno) AS media_sem_retorno,
-           min(e.escriturado) AS escriturado_mes,
-           min(e.devolucao) AS devolucao_mes,
-           min(e.credito) AS credito,
-           min(e.fator) AS fator,
-           min(e.icms_estornar) AS icms_estornar
+           sum(COALESCE(ec.devolucao, 0)) AS devolucao
       FROM classificadas ec
-      LEFT JOIN nomes_meses n ON n.numero = extract(month FROM ec.data_emissao)
-      -- every line has its month's figures; they depend only on company, year and month
-      JOIN estorno e
-        ON e.codigo_empresa = ec.codigo_empresa AND e.ano = ec.ano AND e.mes = ec.mes
-     GROUP BY ec.mes, rpad(n.nome, 9), ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
-              ec.codigo_empresa, ec.ano, ec.documento, ec.especie, ec.serie, ec.categoria,
-              ec.codigo_material, ec.codigo_produto, ec.cst_icms, ec.cfop, ec.aliquota_icms,
+      JOIN medias m
+        ON m.codigo_empresa = ec.codigo_empresa AND m.ano = ec.ano AND m.mes = ec.mes
+     GROUP BY ec.mes, mes_extenso, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
+              ec.codigo_empresa, ec.ano,
+              ec.documento, ec.especie, ec.serie, ec.categoria, ec.codigo_material,
+              ec.codigo_produto, ec.cst_icms, ec.cfop, ec.aliquota_icms,
               ec.aliquota_reducao_icms, ec.sequencial_categoria_pedido,
-              ec.descricao_categoria_pedido
+              ec.descricao_categoria_pedido, m.saida_beneficiadas, m.media_saidas,
+              m.saida_sem_retorno, m.media_sem_retorno
+),
+-- Booked credit and returns of the stored month, whatever its year (the window keeps the
+-- report's order, so the final ordering costs nothing more); credit = booked - returns;
+-- factor = average of benefited outflows / average of outflows without return, or / 1
+-- when that is not greater than 0 (or null); a null first average makes it null.
+fator AS (
+    SELECT l.*,
+           sum(l.escriturado) OVER mes AS escriturado_mes,
+           sum(l.devolucao) OVER mes AS devolucao_mes,
+           sum(l.escriturado) OVER mes - sum(l.devolucao) OVER mes AS credito,
+           l.media_saidas / CASE WHEN l.media_sem_retorno > 0 THEN l.media_sem_retorno ELSE 1 END
+               AS fator
+      FROM linhas l
+    WINDOW mes AS (PARTITION BY l.mes
+                   ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
+                            l.descricao_produto
+                   ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
+),
+-- ICMS to reverse = ROUND(credit * factor, 2), where a factor of exactly 0 counts as 1.
+estorno AS (
+    SELECT f.*,
+           round(f.credito * CASE WHEN f.fator = 0 THEN 1 ELSE f.fator END, 2) AS icms_estornar
+      FROM fator f
 )
 SELECT codigo_empresa AS "CODIGO_EMPRESA",
        mes AS "MES",
@@ -212,5 +187,5 @@ SELECT codigo_empresa AS "CODIGO_EMPRESA",
        fator * 100 AS "FATOR",
        icms_estornar AS "ICMS_ESTORNAR",
        credito - icms_estornar AS "CREDITO_APROPRIADO"
-  FROM linhas
+  FROM estorno
  ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto

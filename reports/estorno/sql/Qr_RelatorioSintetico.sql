@@ -11,39 +11,39 @@ WITH parametros AS NOT MATERIALIZED (
            CAST(:ANO AS numeric) AS ano,
            CAST(:MES AS text) AS mes
 ),
--- Month names in Portuguese capitals, whatever the server's language.
+-- Month names in Portuguese capitals, blank-filled to nine characters, whatever the
+-- server's language.
 nomes_meses (numero, nome) AS NOT MATERIALIZED (
-    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
-           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
-           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
+    VALUES (1, 'JANEIRO  '), (2, 'FEVEREIRO'), (3, 'MARÇO    '), (4, 'ABRIL    '),
+           (5, 'MAIO     '), (6, 'JUNHO    '), (7, 'JULHO    '), (8, 'AGOSTO   '),
+           (9, 'SETEMBRO '), (10, 'OUTUBRO  '), (11, 'NOVEMBRO '), (12, 'DEZEMBRO ')
 ),
 -- The months of the chosen year: all twelve when the month key reads as the number 0
--- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
--- first day at midnight to its last day at midnight, both included.
+-- ("00", empty or missing), else the one whose two-digit key it is.
 calendario AS NOT MATERIALIZED (
     SELECT lpad(n.numero::text, 2, '0') AS mes,
-           rpad(n.nome, 9) AS mes_extenso,
-           inicio.data AS data_inicio,
-           inicio.data + interval '1 month' - interval '1 day' AS data_final
+           n.nome AS mes_extenso,
+           make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data_inicio
       FROM parametros p
      CROSS JOIN nomes_meses n
-     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
      WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
         OR lpad(n.numero::text, 2, '0') = p.mes
 ),
--- The first and the last day of the chosen months, to find the lines by date (the whole
--- year when the key is no month: the calendar above decides anyway).
+-- The chosen months as one span, to find the lines by date: the whole year when the month
+-- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
+-- for any other key. A date belongs to its month from the first day at midnight to the
+-- last day at midnight, both included: later on the last day it belongs to no month.
 periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, meses.primeiro, 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, meses.ultimo, 1, 0, 0, 0)
+    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
+           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
                + interval '1 month' - interval '1 day' AS data_final
       FROM parametros p
      CROSS JOIN LATERAL (
            SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
                                       '07', '08', '09', '10', '11', '12')
                        THEN p.mes::integer END AS mes) escolhido
-     CROSS JOIN LATERAL (
-           SELECT COALESCE(escolhido.mes, 1) AS primeiro, COALESCE(escolhido.mes, 12) AS ultimo) meses
+     WHERE escolhido.mes IS NOT NULL
+        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
 -- nothing, not even itself.
@@ -102,10 +102,10 @@ exclusoes_escrituradas AS (
         ON x.id_estorno_cat_escriturada = c.id_estorno_cat_escriturada
      GROUP BY c.sequencial_categoria_entrada, x.codigo_material
 ),
--- Outgoing lines of the group, neither cancelled (C) nor denied (G): own consumption and
--- billing count in the month of the issue date, returns (with an ICMS base) in the month
--- of the exit date. A date belongs to the month that starts on the first day at midnight
--- only up to the last day at midnight: later that day it belongs to no month.
+-- Outgoing lines of the group, neither cancelled (C) nor denied (G), each counted as many
+-- times as rule combinations match it: own consumption and billing in the month of the
+-- issue date, returns (with an ICMS base) in the month of the exit date; a date after
+-- midnight on its month's last day is in no month.
 saidas AS (
     SELECT CASE WHEN nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
                                          + interval '1 month' - interval '1 day'
@@ -135,8 +135,8 @@ saidas AS (
             OR nsi.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final)
      GROUP BY 1, 2
 ),
--- Incoming lines of the group with an ICMS base, neither cancelled nor denied, in the
--- month of their entry date.
+-- Incoming lines of the group with an ICMS base, neither cancelled nor denied, each
+-- counted as many times as listed categories match it, in the month of their entry date.
 entradas AS (
     SELECT CASE WHEN nei.data_saida_entrada <= date_trunc('month', nei.data_saida_entrada)
                                                + interval '1 month' - interval '1 day'

@@ -8,25 +8,22 @@ WITH parametros AS NOT MATERIALIZED (
            CAST(:ANO AS numeric) AS ano,
            CAST(:MES AS text) AS mes
 ),
--- Month names in Portuguese capitals, whatever the server's language.
+-- Month names in Portuguese capitals, blank-filled to nine characters, whatever the
+-- server's language.
 nomes_meses (numero, nome) AS NOT MATERIALIZED (
-    VALUES (1, 'JANEIRO'), (2, 'FEVEREIRO'), (3, 'MARÇO'), (4, 'ABRIL'), (5, 'MAIO'),
-           (6, 'JUNHO'), (7, 'JULHO'), (8, 'AGOSTO'), (9, 'SETEMBRO'), (10, 'OUTUBRO'),
-           (11, 'NOVEMBRO'), (12, 'DEZEMBRO')
+    VALUES (1, 'JANEIRO  '), (2, 'FEVEREIRO'), (3, 'MARÇO    '), (4, 'ABRIL    '),
+           (5, 'MAIO     '), (6, 'JUNHO    '), (7, 'JULHO    '), (8, 'AGOSTO   '),
+           (9, 'SETEMBRO '), (10, 'OUTUBRO  '), (11, 'NOVEMBRO '), (12, 'DEZEMBRO ')
 ),
 -- The months of the chosen year: all twelve when the month key reads as the number 0
--- ("00", empty or missing), else the one whose two-digit key it is. A month runs from its
--- first day at midnight to its last day at midnight, both included.
+-- ("00", empty or missing), else the one whose two-digit key it is.
 calendario AS NOT MATERIALIZED (
     SELECT lpad(n.numero::text, 2, '0') AS mes,
            p.ano AS ano,
-           to_char(inicio.data, 'YYYYMM') AS ano_mes,
-           rpad(n.nome, 9) AS mes_extenso,
-           inicio.data AS data_inicio,
-           inicio.data + interval '1 month' - interval '1 day' AS data_final
+           to_char(make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0), 'YYYYMM') AS ano_mes,
+           n.nome AS mes_extenso
       FROM parametros p
      CROSS JOIN nomes_meses n
-     CROSS JOIN LATERAL (SELECT make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data) inicio
      WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
         OR lpad(n.numero::text, 2, '0') = p.mes
 ),

@@ -1,0 +1,268 @@
+// Times each computation of the reversal report on the host database the environment
+// points at (PGHOST, PGPORT, ESTORNO_TEMPLATE_DB or the first argument) against its
+// floor: one aggregate scan of the same document lines, measured in the same run.
+//
+// Two times per statement, medians of interleaved runs:
+//   server  planning + execution on the server (EXPLAIN ANALYZE of the prepared statement,
+//           rows not sent), which is what the SQL itself costs;
+//   window  plat::db::Query::open() as the report window calls it, rows fetched.
+//
+//   bench_queries [database] [--empresa N] [--ano N] [--mes MM] [--vezes N] [--planos DIR]
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "reports/estorno/ConsultasEstorno.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The floors: the group's lines of the year, read once and summed.
+const char* const kGrupoEPeriodo = R"(
+WITH grupo_cnpj AS NOT MATERIALIZED (
+    SELECT t.codigo_empresa
+      FROM brexo_fis.empresa e
+      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+     WHERE e.codigo_empresa = CAST(:CODIGO_EMPRESA AS numeric)
+),
+periodo AS NOT MATERIALIZED (
+    SELECT make_timestamp(CAST(:ANO AS numeric)::integer, 1, 1, 0, 0, 0) AS inicio,
+           make_timestamp(CAST(:ANO AS numeric)::integer, 12, 31, 0, 0, 0) AS fim
+)
+)";
+
+const char* const kPisoDocumentos = R"(
+SELECT (SELECT count(*) + sum(nsi.valor_contabil) + sum(nsi.valor_icms)
+          FROM brexo_fis.v_nota_saida_icms nsi
+          JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+         CROSS JOIN periodo p
+         WHERE nsi.data_emissao BETWEEN p.inicio AND p.fim
+            OR nsi.data_saida_entrada BETWEEN p.inicio AND p.fim)
+     + (SELECT count(*) + sum(nei.valor_contabil) + sum(nei.valor_icms)
+          FROM brexo_fis.v_nota_entrada_icms nei
+          JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
+         CROSS JOIN periodo p
+         WHERE nei.data_saida_entrada BETWEEN p.inicio AND p.fim) AS piso
+)";
+
+const char* const kPisoClassificadas = R"(
+SELECT count(*) + sum(ec.valor_contabil) + sum(ec.escriturado) AS piso
+  FROM brexo_fis.estorno_cred_prop_sai_benef ec
+  JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
+ CROSS JOIN periodo p
+ WHERE ec.data_saida_entrada BETWEEN p.inicio AND p.fim
+)";
+
+const char* const kPisoMemoria = R"(
+SELECT count(*) + sum(m.credito) AS piso
+  FROM brexo_fis.memoria_calc_imposto_estornar m
+  JOIN grupo_cnpj g ON g.codigo_empresa = m.codigo_empresa
+ CROSS JOIN periodo p
+ WHERE m.ano = extract(year FROM p.inicio)
+)";
+
+struct Parametros {
+    double empresa = 1;
+    double ano = 2026;
+    QString mes = QStringLiteral("00");
+};
+
+struct Medida {
+    double servidor = 0;
+    double janela = 0;
+    int linhas = 0;
+};
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+class Bancada {
+public:
+    Bancada(const QString& conexao, const Parametros& p) : m_conexao(conexao), m_p(p) {}
+
+    // Planning and execution on the server, no rows sent; the plan goes to `plano`.
+    double servidor(const QStringList& linhas, QString* plano = nullptr) {
+        const auto parsed = plat::db::Query::parse(linhas.join(QLatin1Char('\n')));
+        QString sql;
+        QStringList valores;
+        int n = 0;
+        for (const QChar c : parsed.text) {
+            if (c != QLatin1Char('?')) {
+                sql += c;
+                continue;
+            }
+            const QString nome = parsed.occurrences.value(n++);
+            sql += QStringLiteral("$%1").arg(n);
+            valores << (nome == QLatin1String("MES")
+                            ? QLatin1Char('\'') + m_p.mes + QLatin1Char('\'')
+                        : nome == QLatin1String("ANO") ? QString::number(m_p.ano)
+                                                       : QString::number(m_p.empresa));
+        }
+        QSqlQuery q(QSqlDatabase::database(m_conexao));
+        executar(q, QStringLiteral("PREPARE bancada AS ") + sql);
+        const QString args = valores.isEmpty() ? QString()
+                                               : QLatin1Char('(') + valores.join(QLatin1Char(',')) +
+                                                     QLatin1Char(')');
+        executar(q, QStringLiteral(
+                        "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON, FORMAT JSON) EXECUTE bancada") +
+                        args);
+        q.next();
+        const QJsonObject raiz =
+            QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject();
+        if (plano) {
+            executar(q, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bancada") + args);
+            while (q.next())
+                *plano += q.value(0).toString() + QLatin1Char('\n');
+        }
+        executar(q, QStringLiteral("DEALLOCATE bancada"));
+        return raiz.value(QStringLiteral("Planning Time")).toDouble() +
+               raiz.value(QStringLiteral("Execution Time")).toDouble();
+    }
+
+    // As the report window runs it: bound, opened, every row fetched.
+    double janela(const QStringList& linhas, int* contagem) {
+        plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+        q.setSql(linhas);
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(m_p.empresa);
+        q.paramByName(QStringLiteral("ANO")).setAsFloat(m_p.ano);
+        q.paramByName(QStringLiteral("MES")).setAsString(m_p.mes);
+        QElapsedTimer t;
+        t.start();
+        q.open();
+        const double ms = t.nsecsElapsed() / 1e6;
+        *contagem = q.recordCount();
+        return ms;
+    }
+
+private:
+    static void executar(QSqlQuery& q, const QString& sql) {
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString() + "\n" + sql.toStdString());
+    }
+    QString m_conexao;
+    Parametros m_p;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    Parametros p;
+    int vezes = 5;
+    QString planos;
+    QString banco = qEnvironmentVariable("ESTORNO_TEMPLATE_DB", QStringLiteral("estorno_template"));
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString valor = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--empresa"))
+            p.empresa = valor.toDouble(), ++i;
+        else if (a == QLatin1String("--ano"))
+            p.ano = valor.toDouble(), ++i;
+        else if (a == QLatin1String("--mes"))
+            p.mes = valor, ++i;
+        else if (a == QLatin1String("--vezes"))
+            vezes = std::max(1, valor.toInt()), ++i;
+        else if (a == QLatin1String("--planos"))
+            planos = valor, ++i;
+        else
+            banco = a;
+    }
+
+    const QString conexao = QStringLiteral("bancada");
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexao);
+    db.setHostName(qEnvironmentVariable("PGHOST"));
+    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    db.setUserName(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")));
+    db.setDatabaseName(banco);
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot connect to %s: %s\n", qPrintable(banco),
+                     qPrintable(db.lastError().text()));
+        return 1;
+    }
+    plat::db::Database dataBase;
+    dataBase.setDatabaseName(QStringLiteral("Data_Base"));
+    dataBase.attach(plat::db::Session::defaultSession().registerConnection(conexao));
+
+    QSqlQuery contagem(db);
+    contagem.exec(QStringLiteral("SELECT (SELECT count(*) FROM brexo_fis.item_nota_fiscal_saida), "
+                                 "(SELECT count(*) FROM brexo_fis.item_nota_fiscal_entrada), "
+                                 "(SELECT count(*) FROM brexo_fis.estorno_cred_prop_sai_benef)"));
+    contagem.next();
+    std::printf("Database %s: %s outgoing, %s incoming, %s classified lines; company %g, year %g, "
+                "month %s\n",
+                qPrintable(banco), qPrintable(contagem.value(0).toString()),
+                qPrintable(contagem.value(1).toString()), qPrintable(contagem.value(2).toString()),
+                p.empresa, p.ano, qPrintable(p.mes));
+    std::printf("Medians of %d interleaved runs; ratio = computation / floor (one aggregate scan "
+                "of the same lines)\n\n",
+                vezes);
+    std::printf("%-38s %9s %10s %10s %7s %11s %11s %7s\n", "computation", "rows", "floor ms",
+                "server ms", "ratio", "floor win", "window ms", "ratio");
+
+    const auto piso = [](const char* corpo) {
+        return QString::fromUtf8(QByteArray(kGrupoEPeriodo) + corpo).split(QLatin1Char('\n'));
+    };
+    struct Item {
+        Estorno::Consulta consulta;
+        QStringList piso;
+    } itens[] = {
+        {Estorno::Consulta::Sintetico, piso(kPisoDocumentos)},
+        {Estorno::Consulta::Analitico, piso(kPisoDocumentos)},
+        {Estorno::Consulta::SinteticoEstornoCredito, piso(kPisoMemoria)},
+        {Estorno::Consulta::AnaliticoEstornoCredito, piso(kPisoClassificadas)},
+    };
+    Bancada bancada(conexao, p);
+    try {
+        for (const Item& item : itens) {
+            const QStringList consulta = Estorno::linhasConsulta(item.consulta);
+            int linhas = 0, linhasPiso = 0;
+            // once to warm the caches
+            bancada.servidor(item.piso);
+            bancada.servidor(consulta);
+            std::vector<double> ps, cs, pj, cj;
+            for (int i = 0; i < vezes; ++i) {
+                ps.push_back(bancada.servidor(item.piso));
+                cs.push_back(bancada.servidor(consulta));
+                pj.push_back(bancada.janela(item.piso, &linhasPiso));
+                cj.push_back(bancada.janela(consulta, &linhas));
+            }
+            const double p1 = mediana(ps), c1 = mediana(cs), p2 = mediana(pj), c2 = mediana(cj);
+            std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f\n",
+                        qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1, c1 / p1,
+                        p2, c2, c2 / p2);
+            std::fflush(stdout);
+            if (!planos.isEmpty()) {
+                QDir().mkpath(planos);
+                QString plano, planoPiso;
+                bancada.servidor(consulta, &plano);
+                bancada.servidor(item.piso, &planoPiso);
+                QFile f(planos + QLatin1Char('/') + Estorno::nomeConsulta(item.consulta) +
+                        QStringLiteral(".txt"));
+                if (f.open(QIODevice::WriteOnly))
+                    f.write((plano + QStringLiteral("\n-- floor\n") + planoPiso).toUtf8());
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

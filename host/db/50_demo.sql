@@ -299,7 +299,8 @@ BEGIN
        AND ig.sequencial_categoria_pedido = d.categoria
        AND ig.destino = e.codigo_regiao_uf
      CROSS JOIN LATERAL (
-           SELECT round(s.preco * (CASE WHEN d.categoria IN (3, 6, 7) THEN 1 + floor(brexo_demo.aleatorio(d.id_nota_fiscal * 8 + i.n, 8) * 12)
+           SELECT round(s.preco * (CASE WHEN d.categoria = 3 THEN 1 + floor(brexo_demo.aleatorio(d.id_nota_fiscal * 8 + i.n, 8) * 60)
+                                        WHEN d.categoria IN (6, 7) THEN 1 + floor(brexo_demo.aleatorio(d.id_nota_fiscal * 8 + i.n, 8) * 12)
                                         WHEN d.categoria IN (4, 5) THEN 5 * (1 + floor(brexo_demo.aleatorio(d.id_nota_fiscal * 8 + i.n, 8) * 20))
                                         ELSE 1 + floor(brexo_demo.aleatorio(d.id_nota_fiscal * 8 + i.n, 8) * 240) END)::numeric, 2) AS valor,
                   COALESCE(ig.aliquota_icms, CASE e.codigo_regiao_uf WHEN 1 THEN 18 WHEN 2 THEN 12 ELSE 7 END) AS aliquota,

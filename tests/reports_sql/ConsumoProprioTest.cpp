@@ -137,13 +137,26 @@ TEST_F(ConsumoProprio, MonthKeyChoosesTheYearOrOneMonth) {
             "month key " + (caso.mes ? '"' + caso.mes->toStdString() + '"' : "null");
         const Tabela sintetico = executar(Consulta::Sintetico, 1, caso.mes);
         const Tabela analitico = executar(Consulta::Analitico, 1, caso.mes);
+        // nothing apportioned yet: zeros per month, no classified line
+        const Tabela credito = executar(Consulta::SinteticoEstornoCredito, 1, caso.mes);
+        EXPECT_EQ(executar(Consulta::AnaliticoEstornoCredito, 1, caso.mes).linhas.size(), 0);
         if (caso.meses.isEmpty()) {
             EXPECT_EQ(sintetico.linhas.size(), 12) << contexto;
             EXPECT_EQ(analitico.linhas.size(), 14) << contexto;
+            EXPECT_EQ(credito.linhas.size(), 12) << contexto;
         } else if (caso.meses.first() == QLatin1String("none")) {
             EXPECT_EQ(sintetico.linhas.size(), 0) << contexto;
             EXPECT_EQ(analitico.linhas.size(), 0) << contexto;
+            EXPECT_EQ(credito.linhas.size(), 0) << contexto;
         } else {
+            ASSERT_EQ(credito.linhas.size(), 1) << contexto;
+            esperarLinha(credito, 0,
+                         {{"MES", caso.meses.first()},
+                          {"CODIGO_EMPRESA", "1"},
+                          {"CREDITO", "0"},
+                          {"FATOR", "0"},
+                          {"ESTORNO", "0"}},
+                         contexto);
             ASSERT_EQ(sintetico.linhas.size(), 1) << contexto;
             EXPECT_EQ(sintetico.valor(0, "MES"), caso.meses.first());
             esperarLinha(sintetico, 0, comZeros(kMesesGrupo1.at(caso.meses.first())), contexto);

@@ -9,7 +9,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR
 fi
 PGBIN=/usr/lib/postgresql/15/bin
-PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev
+PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libpq-dev libgl1-mesa-dev
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils
           libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth)
 

@@ -178,7 +178,14 @@ BEGIN
     ELSIF t LIKE '%division by zero%' THEN
         RETURN 'Divisão por zero no cálculo.';
     END IF;
-    RETURN NULL;
+    -- Nothing to translate: the server's own message, without its severity word and its
+    -- state code, so the user always reads what went wrong.
+    RETURN NULLIF(
+        btrim(regexp_replace(
+                  regexp_replace(COALESCE(p_erro, ''), '^\s*(ERRO|ERROR|FATAL|PANIC):\s*', ''),
+                  '\s*\([0-9A-Z]{5}\)\s*$', ''),
+              E' \t\r\n'),
+        '');
 END
 $$;
 

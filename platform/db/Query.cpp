@@ -3,17 +3,16 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlResult>
+#include <libpq-fe.h>
 
 namespace plat::db {
 
 void Param::setAsDateTime(const QDateTime& v)
 {
+    // the wall clock as it reads, never shifted through a zone
     m_type = Type::DateTime;
-    m_value = v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_value = QStringLiteral("%1 %2").arg(v.date().toString(QStringLiteral("yyyy-MM-dd")),
+                                          v.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
 Query::Query(QObject* owner, const QString& databaseName) : QObject(owner), m_alias(databaseName) {}
@@ -52,6 +51,13 @@ Query::Parsed Query::parse(const QString& s)
 {
     Parsed out;
     out.text.reserve(s.size());
+    out.numbered.reserve(s.size());
+    // everything but the placeholders goes to both texts
+    struct Both {
+        Parsed& out;
+        Both& operator+=(const QString& t) { out.text += t; out.numbered += t; return *this; }
+        Both& operator+=(QChar c) { out.text += c; out.numbered += c; return *this; }
+    } both{out};
     const int n = s.size();
     int i = 0;
     auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
@@ -65,7 +71,7 @@ Query::Parsed Query::parse(const QString& s)
         if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const int end = s.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
-            out.text += QLatin1Char(' ');
+            both += QLatin1Char(' ');
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -80,7 +86,7 @@ Query::Parsed Query::parse(const QString& s)
                 }
                 ++j;
             }
-            out.text += s.mid(i, j - i + 1);
+            both += s.mid(i, j - i + 1);
             i = j + 1;
             continue;
         }
@@ -93,14 +99,14 @@ Query::Parsed Query::parse(const QString& s)
                 const QString tag = s.mid(i, j - i + 1);
                 const int end = s.indexOf(tag, j + 1);
                 const int stop = end < 0 ? n : end + tag.size();
-                out.text += s.mid(i, stop - i);
+                both += s.mid(i, stop - i);
                 i = stop;
                 continue;
             }
         }
         if (c == QLatin1Char(':')) {
             if (i + 1 < n && (s[i + 1] == QLatin1Char(':') || s[i + 1] == QLatin1Char('='))) {
-                out.text += s.mid(i, 2);
+                both += s.mid(i, 2);
                 i += 2;
                 continue;
             }
@@ -112,11 +118,12 @@ Query::Parsed Query::parse(const QString& s)
             if (j > i + 1 && !slice) {
                 out.occurrences << s.mid(i + 1, j - i - 1).toUpper();
                 out.text += QLatin1Char('?');
+                out.numbered += QLatin1Char('$') + QString::number(out.occurrences.size());
                 i = j;
                 continue;
             }
         }
-        out.text += c;
+        both += c;
         ++i;
     }
     return out;
@@ -136,46 +143,37 @@ void Query::run(bool returnsRows)
 {
     close();
     Database* db = resolveDatabase();
-    QSqlDatabase conn = db->connection();
+    PgConnection* conn = nativeConnection(db->connection());
     const Parsed parsed = parse(m_sql.join(QLatin1Char('\n')));
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(parsed.occurrences.size());
     for (const QString& name : parsed.occurrences) {
         auto it = m_params.constFind(name);
         if (it == m_params.constEnd() || !it->bound())
             throw EDatabaseError(QStringLiteral("Parameter \"%1\" has no value").arg(name));
+        if (it->type() == Param::Type::Null)
+            values.emplace_back(std::nullopt);
+        else if (it->value().metaType().id() == QMetaType::Bool)
+            values.emplace_back(QByteArray(it->value().toBool() ? "true" : "false"));
+        else
+            values.emplace_back(it->value().toString().toUtf8());
     }
-    auto q = std::make_unique<QSqlQuery>(conn);
-    q->setForwardOnly(false);
-    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok;
-    if (parsed.occurrences.isEmpty()) {
-        ok = q->exec(parsed.text);
-    } else {
-        ok = q->prepare(parsed.text);
-        if (ok) {
-            for (const QString& name : parsed.occurrences) {
-                const Param& p = m_params[name];
-                switch (p.type()) {
-                case Param::Type::Null:
-                    q->addBindValue(QVariant(QMetaType(QMetaType::QString)));
-                    break;
-                default:
-                    q->addBindValue(p.value());
-                }
-            }
-            ok = q->exec();
-        }
-    }
-    if (!ok)
-        raiseSqlError(conn, q->lastError());
+    PgResultPtr result = execParams(conn, parsed.numbered, values);
     if (!returnsRows)
         return;
-    m_query = std::move(q);
+    const int columnCount = PQnfields(result.get());
+    m_columns.clear();
+    m_columns.reserve(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        const QString name = QString::fromUtf8(PQfname(result.get(), c));
+        const Oid type = PQftype(result.get(), c);
+        m_columns.push_back({name, name.toUpper(), type, metaTypeOf(type)});
+    }
+    m_result = std::move(result);
     m_database = db;
     db->registerDataset(this);
     m_active = true;
-    m_count = m_query->isSelect() ? m_query->size() : 0;
-    if (m_count < 0)
-        m_count = 0;
+    m_count = PQresultStatus(m_result.get()) == PGRES_TUPLES_OK ? PQntuples(m_result.get()) : 0;
     m_edits.clear();
     first();
     if (onAfterOpen)
@@ -197,7 +195,8 @@ void Query::close()
     if (m_database)
         m_database->unregisterDataset(this);
     m_database = nullptr;
-    m_query.reset();
+    m_result.reset();
+    m_columns.clear();
     m_active = false;
     m_count = 0;
     m_row = -1;
@@ -212,8 +211,7 @@ int Query::recordCount() const
 
 void Query::positionChanged()
 {
-    if (m_row >= 0 && m_row < m_count)
-        m_query->seek(m_row);
+    // every row of the result is at hand; nothing to fetch
 }
 
 void Query::first()
@@ -265,40 +263,45 @@ void Query::moveTo(int row)
 
 int Query::fieldCount() const
 {
-    return m_query ? m_query->record().count() : 0;
+    return int(m_columns.size());
 }
 
 QMetaType Query::fieldType(int column) const
 {
-    return m_query ? m_query->record().field(column).metaType() : QMetaType();
+    return column >= 0 && column < fieldCount() ? m_columns[column].type : QMetaType();
 }
 
 QStringList Query::fieldNames() const
 {
     QStringList names;
-    if (m_query) {
-        const QSqlRecord r = m_query->record();
-        for (int i = 0; i < r.count(); ++i)
-            names << r.fieldName(i).toUpper();
-    }
+    for (const Column& c : m_columns)
+        names << c.name;
     return names;
 }
 
 QString Query::serverFieldName(int column) const
 {
-    return m_query ? m_query->record().fieldName(column) : QString();
+    return column >= 0 && column < fieldCount() ? m_columns[column].serverName : QString();
+}
+
+int Query::indexOf(const QString& name) const
+{
+    for (int c = 0; c < fieldCount(); ++c)
+        if (m_columns[c].serverName.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 bool Query::hasField(const QString& name) const
 {
-    return m_query && m_query->record().indexOf(name) >= 0;
+    return indexOf(name) >= 0;
 }
 
 Field Query::fieldByName(const QString& name) const
 {
     if (!m_active)
         throw Exception(QStringLiteral("Query is not open: field \"%1\"").arg(name));
-    const int i = m_query->record().indexOf(name);
+    const int i = indexOf(name);
     if (i < 0)
         throw Exception(QStringLiteral("Field \"%1\" not found").arg(name));
     return Field(this, i);
@@ -313,17 +316,18 @@ Field Query::field(int column) const
 
 QVariant Query::valueAt(int row, int column) const
 {
-    if (!m_active || row < 0 || row >= m_count)
+    if (!m_active || row < 0 || row >= m_count || column < 0 || column >= fieldCount())
         return {};
-    auto it = m_edits.constFind(qint64(row) * 4096 + column);
-    if (it != m_edits.constEnd())
-        return *it;
-    if (row != m_row)
-        m_query->seek(row);
-    QVariant v = m_query->value(column);
-    if (row != m_row && m_row >= 0)
-        m_query->seek(m_row);
-    return v;
+    if (!m_edits.isEmpty()) {
+        auto it = m_edits.constFind(qint64(row) * 4096 + column);
+        if (it != m_edits.constEnd())
+            return *it;
+    }
+    const Column& c = m_columns[column];
+    if (PQgetisnull(m_result.get(), row, column))
+        return QVariant(c.type);
+    return valueFromText(PQgetvalue(m_result.get(), row, column),
+                         PQgetlength(m_result.get(), row, column), c.typeOid);
 }
 
 void Query::setValueAt(int row, int column, const QVariant& v)
@@ -335,7 +339,7 @@ void Query::setValueAt(int row, int column, const QVariant& v)
 
 QString Field::name() const
 {
-    return m_query->m_query->record().fieldName(m_column).toUpper();
+    return m_query->m_columns[m_column].name;
 }
 
 QVariant Field::value() const

@@ -1,15 +1,17 @@
 #pragma once
 // A query on a database alias: the statement is a list of lines, parameters are named
 // and bound once for every occurrence, rows are navigated and read by field name.
+#include "platform/db/PgNative.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat::db {
 
@@ -113,9 +115,11 @@ public:
     // Called by a Database being destroyed.
     void forgetDatabase() { m_database = nullptr; }
 
-    // Parsing used by prepare: strips comments, replaces placeholders by '?'.
+    // Parsing used by prepare: strips comments, replaces placeholders by '?' (and, in
+    // numbered, by $1, $2, ... as the server takes them).
     struct Parsed {
         QString text;
+        QString numbered;
         QStringList occurrences; // upper-case name for each '?', in order
     };
     static Parsed parse(const QString& statement);
@@ -125,11 +129,19 @@ private:
     void run(bool returnsRows);
     Database* resolveDatabase();
     void positionChanged();
+    int indexOf(const QString& name) const;
 
     QString m_alias;
     QStringList m_sql;
     QHash<QString, Param> m_params;
-    std::unique_ptr<QSqlQuery> m_query;
+    struct Column {
+        QString serverName;
+        QString name; // upper case
+        unsigned int typeOid;
+        QMetaType type;
+    };
+    PgResultPtr m_result;
+    std::vector<Column> m_columns;
     Database* m_database = nullptr;
     bool m_active = false;
     int m_row = -1;

@@ -335,8 +335,10 @@ QVariant RowStore::value(int row, int column) const {
     case Double:
         return QVariant(getRaw<double>(p.data()));
     case DateTime:
+        // a wall-clock value: rebuilt in UTC so that no zone rule can shift or void it
         return QVariant(QDateTime(QDate::fromJulianDay(getRaw<qint64>(p.data())),
-                                  QTime::fromMSecsSinceStartOfDay(getRaw<qint32>(p.data() + 8))));
+                                  QTime::fromMSecsSinceStartOfDay(getRaw<qint32>(p.data() + 8)),
+                                  Qt::UTC));
     case Date:
         return QVariant(QDate::fromJulianDay(getRaw<qint64>(p.data())));
     case Time:

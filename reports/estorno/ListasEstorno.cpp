@@ -49,6 +49,17 @@ const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo)
     return tabela[posicaoOpcoes == 0 ? 0 : 1][posicaoTipo == 0 ? 0 : 1];
 }
 
+int anoCalendario(int digitado, int anoCorrente)
+{
+    if (digitado < 0 || digitado > 99)
+        return digitado;
+    const int seculo = anoCorrente - anoCorrente % 100;
+    const bool correnteNaPrimeiraMetade = anoCorrente % 100 < 50;
+    if (digitado < 50)
+        return correnteNaPrimeiraMetade ? seculo + digitado : seculo + 100 + digitado;
+    return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
+}
+
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes)
 {
     query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);

@@ -30,6 +30,11 @@ struct Computacao {
 };
 const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo);
 
+// The calendar year a typed year means, read as the 'RRRR' date mask reads it: a year of
+// one or two digits is taken in the century nearest to the current year (0-49 and 50-99
+// split at the current year's own half-century), any other year as it stands.
+int anoCalendario(int digitado, int anoCorrente);
+
 // Binds CODIGO_EMPRESA and ANO as floating-point numbers and MES as text.
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes);
 

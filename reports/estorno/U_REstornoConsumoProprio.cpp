@@ -1,5 +1,7 @@
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 
+#include "platform/db/PgNative.h"
+
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBLookupComboBox.h"
@@ -150,8 +152,10 @@ TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio() = default;
 
 bool TF_REstornoConsumoProprio::relogiosProximos(const QDateTime& servidor, const QDateTime& local)
 {
+    // Both clocks are compared as they read (days and a fraction), as wall clocks: the
+    // server's time has no zone, and the workstation's must not be shifted by its own.
     constexpr qint64 tresHoras = 3LL * 60 * 60 * 1000; // 0.125 day
-    const qint64 diferenca = local.msecsTo(servidor);
+    const qint64 diferenca = plat::db::wallClock(local).msecsTo(plat::db::wallClock(servidor));
     return diferenca <= tresHoras && diferenca >= -tresHoras;
 }
 
@@ -215,11 +219,16 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     Report* relatorio = layout(escolha.layout);
 
     q->close();
-    // A year that is not a whole number reads as 0.
+    // A year that is not a whole number reads as 0; one or two digits mean the nearest
+    // century, and the box shows the year the report is for (the header prints it).
     bool ok = false;
     int ano = SpnEdt_Ano_Calendario->text().trimmed().toInt(&ok);
     if (!ok)
         ano = 0;
+    if (ano >= 0 && ano <= 99) {
+        ano = Estorno::anoCalendario(ano, DataHoraServidor().date().year());
+        SpnEdt_Ano_Calendario->setValue(ano);
+    }
     Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano),
                                 DBLkpC_MEs->keyAsString());
     {

@@ -303,6 +303,22 @@ TEST_F(Erro_, FailureInsideTranslateShowsNothing) {
     EXPECT_TRUE(outro.naoFechadas.isEmpty());
 }
 
+// An error the host has no translation for still says what went wrong: the server's own
+// message, without its severity word and state code.
+TEST_F(Erro_, UntranslatedErrorShowsTheServersOwnMessage) {
+    QString exibida;
+    Usuario usuario([&](QWidget* janela) {
+        exibida = F_Erro->Memo1->toPlainText();
+        teclar(janela, Qt::Key_Return);
+    });
+    TF_Teste janela;
+    clicar(janela, [] { executar(QStringLiteral("SELECT make_date(2026, 13, 1)")); });
+    EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("TF_Erro")});
+    EXPECT_EQ(exibida, QStringLiteral("date field value out of range: 2026-13-01"));
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.contains(QStringLiteral("(22008)")))
+        << F_Erro->sMensagemTecnica.toStdString();
+}
+
 // "CTB_ONLINE" anywhere in the text, in capitals, takes the accounting path; the same word
 // in small letters is an ordinary message.
 TEST_F(Erro_, CtbOnlineInCapitalsAnywhereTakesTheAccountingPath) {
@@ -481,8 +497,11 @@ TEST_F(Erro_, HostMessageFunctionReadsTheServersOwnTexts) {
         {"SELECT to_date('32/01/2024', 'DD/MM/YYYY')", data},
         {"SELECT to_date('ab/01/2024', 'DD/MM/YYYY')", data},
         {"SELECT to_date('01/ab/2024', 'DD/MM/YYYY')", data},
-        {"SELECT brexo_fis.nao_existe()", QString()},
-        {"SELECT * FROM tabela_que_nao_existe", QString()},
+        // nothing to translate: the server's own message
+        {"SELECT brexo_fis.nao_existe()",
+         QStringLiteral("function brexo_fis.nao_existe() does not exist")},
+        {"SELECT * FROM tabela_que_nao_existe",
+         QStringLiteral("relation \"tabela_que_nao_existe\" does not exist")},
     };
     const auto mensagem = [](const QString& erro) {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));

@@ -153,3 +153,78 @@ TEST_F(DbLayer, OwnConnectionRunsAfterConnectAttachDoesNot)
     q.close();
     db.close();
 }
+
+// Timestamps are wall-clock values: from the server to the caller and from a bound value
+// to the server they keep their date and time, whatever zone this process runs in. The
+// midnights that Brazilian daylight saving skipped and the hour it repeated are the test.
+TEST_F(DbLayer, TimestampsKeepTheirWallClockInEveryZone)
+{
+    db.attach(pg.handle());
+    const char* instantes[] = {
+        "2014-10-19 00:00:00", "2015-10-18 00:00:00", "2016-10-16 00:00:00",
+        "2017-10-15 00:00:00", "2018-11-04 00:00:00", "2018-11-04 00:30:15",
+        "2018-02-17 23:30:00", "2016-02-20 23:59:59", "2026-01-31 00:00:00",
+        "2024-02-29 23:59:59",
+    };
+    for (const char* instante : instantes) {
+        QDateTime esperado =
+            QDateTime::fromString(QString::fromLatin1(instante), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        esperado.setTimeSpec(Qt::UTC); // read here, the zone would void a skipped midnight
+        Query q;
+        q.setSql({QStringLiteral("SELECT CAST(:t AS timestamp(0)) AS lido,"),
+                  QStringLiteral("       CAST(CAST(:t AS timestamp(0)) AS text) AS texto,"),
+                  QStringLiteral("       CAST(CAST(:d AS timestamp(0)) AS text) AS devolvido")});
+        q.paramByName(QStringLiteral("t")).setAsString(QString::fromLatin1(instante));
+        // a date made here in local time goes to the server as it reads
+        q.paramByName(QStringLiteral("d"))
+            .setAsDateTime(QDateTime(QDate::fromString(QString::fromLatin1(instante).left(10),
+                                                       QStringLiteral("yyyy-MM-dd")),
+                                     QTime::fromString(QString::fromLatin1(instante).mid(11),
+                                                       QStringLiteral("HH:mm:ss"))));
+        q.open();
+        const QDateTime lido = q.fieldByName(QStringLiteral("lido")).asDateTime();
+        ASSERT_TRUE(lido.isValid()) << instante;
+        EXPECT_EQ(lido.date(), esperado.date()) << instante;
+        EXPECT_EQ(lido.time(), esperado.time()) << instante;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("lido")).asString(),
+                  esperado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+            << instante;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), QString::fromLatin1(instante));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("devolvido")).asString(), QString::fromLatin1(instante));
+    }
+}
+
+// Values keep the types callers have always read: exact decimal text for numerics, dates,
+// times, booleans, bytes, and counts as unsigned integers.
+TEST_F(DbLayer, ColumnTypesAndValues)
+{
+    db.attach(pg.handle());
+    Query q;
+    q.setSql({QStringLiteral("SELECT 1.50::numeric AS n, 2::int AS i, count(*) AS c, -3::bigint AS b,"),
+              QStringLiteral("       true AS v, DATE '2018-11-04' AS d, TIME '23:30:05' AS h,"),
+              QStringLiteral("       '\\x00ff'::bytea AS x, 'ção'::text AS t, 0.5::float8 AS f"),
+              QStringLiteral("  FROM generate_series(1, 2)")});
+    q.open();
+    struct Caso {
+        const char* coluna;
+        QMetaType::Type tipo;
+        QVariant valor;
+    } casos[] = {
+        {"n", QMetaType::Double, QVariant(QStringLiteral("1.50"))},
+        {"i", QMetaType::Int, QVariant(2)},
+        {"c", QMetaType::LongLong, QVariant(qulonglong(2))},
+        {"b", QMetaType::LongLong, QVariant(qlonglong(-3))},
+        {"v", QMetaType::Bool, QVariant(true)},
+        {"d", QMetaType::QDate, QVariant(QDate(2018, 11, 4))},
+        {"h", QMetaType::QTime, QVariant(QTime(23, 30, 5))},
+        {"x", QMetaType::QByteArray, QVariant(QByteArray("\x00\xff", 2))},
+        {"t", QMetaType::QString, QVariant(QStringLiteral("ção"))},
+        {"f", QMetaType::Double, QVariant(0.5)},
+    };
+    for (const Caso& c : casos) {
+        const Field f = q.fieldByName(QString::fromLatin1(c.coluna));
+        EXPECT_EQ(q.fieldType(f.column()).id(), int(c.tipo)) << c.coluna;
+        EXPECT_EQ(f.value(), c.valor) << c.coluna;
+        EXPECT_EQ(f.value().metaType(), c.valor.metaType()) << c.coluna;
+    }
+}

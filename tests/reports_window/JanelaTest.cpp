@@ -7,6 +7,7 @@
 #include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 #include "plugin/Biblioteca.h"
+#include "reports/estorno/ListasEstorno.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "session/U_FuncoesServidor.h"
 #include "tests/support/PgTestDatabase.h"
@@ -95,6 +96,20 @@ TEST_F(Janela, ClockCheckOfAModalOpen)
     } casos[] = {{0, true}, {3 * 3600, true}, {-3 * 3600, true}, {3 * 3600 + 1, false}, {-3 * 3600 - 1, false}};
     for (const Caso& c : casos)
         EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(s, s.addSecs(c.segundos)), c.abre) << c.segundos;
+    // The clocks are compared as they read: across the night daylight saving ended (an hour
+    // repeated) or began (an hour skipped), three hours on the wall are three hours.
+    struct Parede {
+        QDateTime servidor, local;
+        bool abre;
+    } paredes[] = {
+        {QDateTime(QDate(2018, 2, 18), QTime(1, 0)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)), true},
+        {QDateTime(QDate(2018, 2, 18), QTime(1, 0, 1)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)), false},
+        {QDateTime(QDate(2018, 11, 4), QTime(2, 0)), QDateTime(QDate(2018, 11, 3), QTime(23, 0)), true},
+        {QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC), QDateTime(QDate(2018, 11, 4), QTime(3, 30)), true},
+    };
+    for (const Parede& p : paredes)
+        EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(p.servidor, p.local), p.abre)
+            << p.servidor.toString().toStdString() << " / " << p.local.toString().toStdString();
 
     // 3 h 1 s apart: the warning and no window.
     w->relogioLocal = [] { return DataHoraServidor().addSecs(3 * 3600 + 1); };
@@ -184,6 +199,32 @@ TEST_F(Janela, PreviewShowsTheChosenComputation)
     }
     // The analytic pipelines close their query when the run ends; the synthetic ones do not.
     EXPECT_TRUE(w->Qr_RelatorioSintetico->active());
+}
+
+// A year of one or two digits is read as the 'RRRR' mask reads it: the century nearest the
+// current year. The window then runs, and shows, the full year.
+TEST_F(Janela, TwoDigitYearMeansTheNearestCentury)
+{
+    struct Caso {
+        int digitado, corrente, ano;
+    } casos[] = {
+        {26, 2026, 2026}, {0, 2026, 2000},  {49, 2026, 2049},  {50, 2026, 1950},
+        {99, 2026, 1999}, {26, 2077, 2126}, {70, 2077, 2070},  {10, 1990, 2010},
+        {100, 2026, 100}, {2026, 2026, 2026}, {-5, 2026, -5},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Estorno::anoCalendario(c.digitado, c.corrente), c.ano)
+            << c.digitado << " in " << c.corrente;
+
+    w->show();
+    escolher(1, 0, 1, "03");
+    const int corrente = DataHoraServidor().date().year();
+    w->SpnEdt_Ano_Calendario->setValue(corrente % 100);
+    quandoModal([](QWidget* m) { m->close(); });
+    w->B_Visualiza->click();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->SpnEdt_Ano_Calendario->value(), corrente);
+    EXPECT_EQ(w->Qr_RelatorioSintetico->paramByName(QStringLiteral("ANO")).value().toInt(), corrente);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,12 +147,19 @@ TEST_F(ConexaoPropria, RoleDateStyleAndDefaultCompany)
     }
 }
 
-TEST_F(ConexaoPropria, WrongRolePasswordFailsTheConnection)
+// The server logs the failing statement; the password it was given must not be in it.
+TEST_F(ConexaoPropria, WrongRolePasswordFailsTheConnectionAndNeverReachesTheServerLog)
 {
     const QByteArray saved = qgetenv("ESTORNO_ROLE_PASSWORD");
-    qputenv("ESTORNO_ROLE_PASSWORD", "WRONG");
+    const QByteArray errada = "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
+    qputenv("ESTORNO_ROLE_PASSWORD", errada);
     EXPECT_THROW(connectWith(QStringLiteral("1")), plat::db::EDatabaseError);
     qputenv("ESTORNO_ROLE_PASSWORD", saved);
+    QFile log(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray texto = log.readAll();
+    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER")) << "the failure was not logged";
+    EXPECT_FALSE(texto.contains(errada)) << "the password is in the server log";
     dm->Database1->close();
     connectWith(QStringLiteral("1"));
     EXPECT_EQ(EmpresaAtual(), 1);

@@ -85,6 +85,8 @@ int executar(const QCommandLineParser& args)
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
+    // A CSV takes the rows as the server sends them, never the whole result at once.
+    consulta.setUnidirectional(!csv.isEmpty());
     consulta.open();
     if (consulta.isEmpty()) {
         std::fprintf(stderr, "estorno-relatorio: Não há dados para a Impressão do Relatório para os "

@@ -189,6 +189,63 @@ PgResultPtr execParams(PgConnection* conn, const QString& statement,
     return result;
 }
 
+void sendParams(PgConnection* conn, const QString& statement,
+                const std::vector<std::optional<QByteArray>>& values)
+{
+    const QByteArray text = statement.toUtf8();
+    std::vector<const char*> pointers;
+    pointers.reserve(values.size());
+    for (const auto& v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    if (!PQsendQueryParams(conn, text.constData(), int(values.size()), nullptr, pointers.data(),
+                           nullptr, nullptr, 0))
+        raiseResultError(conn, nullptr);
+    PQsetSingleRowMode(conn);
+}
+
+PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult)
+{
+    PgResultPtr result(PQgetResult(conn));
+    if (!result)
+        return nullptr;
+    switch (PQresultStatus(result.get())) {
+    case PGRES_SINGLE_TUPLE:
+        return result;
+    case PGRES_TUPLES_OK:
+    case PGRES_COMMAND_OK:
+        // the end: the connection is idle once the null result is read
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+        if (endResult)
+            *endResult = std::move(result);
+        return nullptr;
+    default:
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+        raiseResultError(conn, result.get());
+    }
+}
+
+void abandonRows(PgConnection* conn)
+{
+    CancelRequest(conn).send();
+    while (PGresult* rest = PQgetResult(conn))
+        PQclear(rest);
+}
+
+CancelRequest::CancelRequest(PgConnection* conn) : m_cancel(PQgetCancel(conn)) {}
+
+CancelRequest::~CancelRequest()
+{
+    PQfreeCancel(m_cancel);
+}
+
+bool CancelRequest::send() const noexcept
+{
+    char reason[256];
+    return m_cancel && PQcancel(m_cancel, reason, sizeof reason);
+}
+
 QMetaType metaTypeOf(unsigned int typeOid)
 {
     switch (typeOid) {

@@ -14,6 +14,7 @@
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 namespace plat::db {
 
@@ -32,6 +33,30 @@ PgConnection* nativeConnection(const QSqlDatabase& db);
 // server's error (or the loss of the connection) as an EDatabaseError.
 PgResultPtr execParams(PgConnection* conn, const QString& statement,
                        const std::vector<std::optional<QByteArray>>& values);
+
+// The same, its rows to come one at a time: the first result (a row, or the end with none)
+// is read by nextRow.
+void sendParams(PgConnection* conn, const QString& statement,
+                const std::vector<std::optional<QByteArray>>& values);
+// The next row of a statement sent by sendParams (a result of one row), or null at its end,
+// when the connection is idle again; an error is raised after the connection is idle.
+PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult = nullptr);
+// Stops a statement whose rows are still coming and leaves the connection idle.
+void abandonRows(PgConnection* conn);
+
+// A request to the server to cancel what the connection is running; made beforehand, it
+// may be sent from a signal handler.
+class CancelRequest {
+public:
+    explicit CancelRequest(PgConnection* conn);
+    ~CancelRequest();
+    CancelRequest(const CancelRequest&) = delete;
+    CancelRequest& operator=(const CancelRequest&) = delete;
+    bool send() const noexcept;
+
+private:
+    ::pg_cancel* m_cancel;
+};
 
 // A column's type as callers see it: the Qt type the server's type maps to.
 QMetaType metaTypeOf(unsigned int typeOid);

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <libpq-fe.h>
+#include <utility>
 
 namespace plat::db {
 
@@ -158,26 +159,44 @@ void Query::run(bool returnsRows)
         else
             values.emplace_back(it->value().toString().toUtf8());
     }
-    PgResultPtr result = execParams(conn, parsed.numbered, values);
-    if (!returnsRows)
+    if (!returnsRows) {
+        execParams(conn, parsed.numbered, values);
         return;
-    const int columnCount = PQnfields(result.get());
-    m_columns.clear();
-    m_columns.reserve(columnCount);
-    for (int c = 0; c < columnCount; ++c) {
-        const QString name = QString::fromUtf8(PQfname(result.get(), c));
-        const Oid type = PQftype(result.get(), c);
-        m_columns.push_back({name, name.toUpper(), type, metaTypeOf(type)});
     }
+    PgResultPtr result;
+    if (m_unidirectional) {
+        sendParams(conn, parsed.numbered, values);
+        PgResultPtr end;
+        result = nextRow(conn, &end);
+        if (result)
+            m_streaming = conn;
+        else
+            result = std::move(end);
+    } else {
+        result = execParams(conn, parsed.numbered, values);
+    }
+    takeColumns(result.get());
     m_result = std::move(result);
     m_database = db;
     db->registerDataset(this);
     m_active = true;
-    m_count = PQresultStatus(m_result.get()) == PGRES_TUPLES_OK ? PQntuples(m_result.get()) : 0;
+    m_count = PQresultStatus(m_result.get()) == PGRES_COMMAND_OK ? 0 : PQntuples(m_result.get());
     m_edits.clear();
     first();
     if (onAfterOpen)
         onAfterOpen(this);
+}
+
+void Query::takeColumns(const PgResultHandle* result)
+{
+    const int columnCount = PQnfields(result);
+    m_columns.clear();
+    m_columns.reserve(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        const QString name = QString::fromUtf8(PQfname(result, c));
+        const Oid type = PQftype(result, c);
+        m_columns.push_back({name, name.toUpper(), type, metaTypeOf(type)});
+    }
 }
 
 void Query::open()
@@ -195,6 +214,8 @@ void Query::close()
     if (m_database)
         m_database->unregisterDataset(this);
     m_database = nullptr;
+    if (m_streaming)
+        abandonRows(std::exchange(m_streaming, nullptr));
     m_result.reset();
     m_columns.clear();
     m_active = false;
@@ -216,6 +237,8 @@ void Query::positionChanged()
 
 void Query::first()
 {
+    if (m_unidirectional && m_row > 0)
+        throw Exception(QStringLiteral("A forward-only query cannot go back to its first row"));
     m_row = m_count > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_count == 0;
@@ -224,6 +247,23 @@ void Query::first()
 
 void Query::next()
 {
+    if (m_unidirectional) {
+        if (m_eof)
+            return;
+        // at the end, or on an error, the connection is idle again
+        PgConnection* conn = std::exchange(m_streaming, nullptr);
+        PgResultPtr row = conn ? nextRow(conn) : nullptr;
+        if (!row) {
+            m_eof = true;
+            return;
+        }
+        m_streaming = conn;
+        m_result = std::move(row);
+        ++m_row;
+        ++m_count;
+        m_bof = false;
+        return;
+    }
     if (m_row + 1 < m_count) {
         ++m_row;
         m_bof = false;
@@ -235,6 +275,8 @@ void Query::next()
 
 void Query::prior()
 {
+    if (m_unidirectional)
+        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     if (m_row > 0) {
         --m_row;
         m_eof = false;
@@ -246,6 +288,8 @@ void Query::prior()
 
 void Query::last()
 {
+    if (m_unidirectional)
+        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     m_row = m_count - 1;
     m_eof = true;
     m_bof = m_count == 0;
@@ -254,6 +298,8 @@ void Query::last()
 
 void Query::moveTo(int row)
 {
+    if (m_unidirectional)
+        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     if (m_count == 0)
         return;
     m_row = std::clamp(row, 0, m_count - 1);
@@ -314,20 +360,44 @@ Field Query::field(int column) const
     return Field(this, column);
 }
 
+const PgResultHandle* Query::rowResult(int row, int& index) const
+{
+    if (!m_active || row < 0 || row >= m_count)
+        return nullptr;
+    // forward-only, the result in hand holds the current row alone
+    index = m_unidirectional ? row - m_row : row;
+    return index == 0 || !m_unidirectional ? m_result.get() : nullptr;
+}
+
 QVariant Query::valueAt(int row, int column) const
 {
-    if (!m_active || row < 0 || row >= m_count || column < 0 || column >= fieldCount())
+    if (column < 0 || column >= fieldCount())
         return {};
     if (!m_edits.isEmpty()) {
         auto it = m_edits.constFind(qint64(row) * 4096 + column);
         if (it != m_edits.constEnd())
             return *it;
     }
+    int index = 0;
+    const PgResultHandle* result = rowResult(row, index);
+    if (!result)
+        return {};
     const Column& c = m_columns[column];
-    if (PQgetisnull(m_result.get(), row, column))
+    if (PQgetisnull(result, index, column))
         return QVariant(c.type);
-    return valueFromText(PQgetvalue(m_result.get(), row, column),
-                         PQgetlength(m_result.get(), row, column), c.typeOid);
+    return valueFromText(PQgetvalue(result, index, column), PQgetlength(result, index, column),
+                         c.typeOid);
+}
+
+bool Query::rawValue(int column, const char*& text, int& length) const
+{
+    int index = 0;
+    const PgResultHandle* result = rowResult(m_row, index);
+    if (!result || column < 0 || column >= fieldCount() || PQgetisnull(result, index, column))
+        return false;
+    text = PQgetvalue(result, index, column);
+    length = PQgetlength(result, index, column);
+    return true;
 }
 
 void Query::setValueAt(int row, int column, const QVariant& v)

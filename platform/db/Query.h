@@ -80,11 +80,18 @@ public:
     // Parameter names of the statement, in first-occurrence order (upper case).
     QStringList paramNames() const;
 
+    // Forward-only: rows come from the server one at a time as they are read, so a result of
+    // any size takes the memory of one row; only the current row can be read, and the
+    // connection serves nothing else until the last row is read or the query is closed.
+    void setUnidirectional(bool on) { m_unidirectional = on; }
+    bool unidirectional() const { return m_unidirectional; }
+
     void open();
     void execSql();
     void close();
     bool active() const { return m_active; }
     bool isEmpty() const { return recordCount() == 0; }
+    // Forward-only, the rows read so far.
     int recordCount() const;
 
     void first();
@@ -108,6 +115,8 @@ public:
     Field fieldByName(const QString& name) const;
     Field field(int column) const;
     QVariant valueAt(int row, int column) const;
+    // The server's text of a column of the current row; false when it is null.
+    bool rawValue(int column, const char*& text, int& length) const;
     void setValueAt(int row, int column, const QVariant& v);
 
     std::function<void(Query* sender)> onAfterOpen;
@@ -130,6 +139,8 @@ private:
     Database* resolveDatabase();
     void positionChanged();
     int indexOf(const QString& name) const;
+    void takeColumns(const PgResultHandle* result);
+    const PgResultHandle* rowResult(int row, int& index) const;
 
     QString m_alias;
     QStringList m_sql;
@@ -141,6 +152,8 @@ private:
         QMetaType type;
     };
     PgResultPtr m_result;
+    bool m_unidirectional = false;
+    PgConnection* m_streaming = nullptr; // rows still coming on this connection
     std::vector<Column> m_columns;
     Database* m_database = nullptr;
     bool m_active = false;

@@ -5,6 +5,8 @@
 #include "tests/support/PgTestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 using namespace plat::db;
 
@@ -227,4 +229,79 @@ TEST_F(DbLayer, ColumnTypesAndValues)
         EXPECT_EQ(f.value(), c.valor) << c.coluna;
         EXPECT_EQ(f.value().metaType(), c.valor.metaType()) << c.coluna;
     }
+}
+
+// Forward-only, the rows come one at a time and are the rows of the buffered result in
+// the same order; closing half-way, or an error half-way, leaves the connection usable.
+TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult)
+{
+    db.attach(pg.handle());
+    const QStringList sql{QStringLiteral("SELECT g AS n, CAST(g AS numeric) / 7 AS q,"),
+                          QStringLiteral("       TIMESTAMP '2018-11-04 00:00:00' + g * INTERVAL '1 hour' AS t"),
+                          QStringLiteral("  FROM generate_series(1, CAST(:n AS int)) g ORDER BY g DESC")};
+    Query buffered, streamed;
+    for (Query* q : {&buffered, &streamed}) {
+        q->setSql(sql);
+        q->paramByName(QStringLiteral("n")).setAsInteger(20000);
+    }
+    buffered.open();
+    streamed.setUnidirectional(true);
+    streamed.open();
+    int rows = 0;
+    for (; !streamed.eof(); streamed.next(), buffered.next(), ++rows) {
+        ASSERT_FALSE(buffered.eof());
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(streamed.field(c).value(), buffered.field(c).value()) << rows << "," << c;
+    }
+    EXPECT_TRUE(buffered.eof());
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(streamed.recordCount(), 20000);
+    EXPECT_THROW(streamed.first(), plat::Exception);
+
+    // closed after a few rows: the rest is dropped and the connection answers again
+    streamed.open();
+    streamed.next();
+    streamed.close();
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 7")).toInt(), 7);
+
+    // an error after some rows have come
+    streamed.setSql({QStringLiteral("SELECT 10 / (g - 15000) AS x FROM generate_series(1, 20000) g")});
+    streamed.open();
+    EXPECT_THROW(
+        {
+            while (!streamed.eof())
+                streamed.next();
+        },
+        EDatabaseError);
+    streamed.close();
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 8")).toInt(), 8);
+
+    // no rows at all
+    streamed.setSql({QStringLiteral("SELECT 1 AS um WHERE false")});
+    streamed.open();
+    EXPECT_TRUE(streamed.eof());
+    EXPECT_TRUE(streamed.isEmpty());
+    EXPECT_EQ(streamed.fieldNames(), QStringList{QStringLiteral("UM")});
+}
+
+// A cancel request stops the statement the connection is running; the connection stays.
+TEST_F(DbLayer, CancelStopsTheRunningStatement)
+{
+    db.attach(pg.handle());
+    CancelRequest cancel(nativeConnection(db.connection()));
+    std::thread cancelador([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.send();
+    });
+    Query q;
+    q.setSql({QStringLiteral("SELECT pg_sleep(30)")});
+    try {
+        q.open();
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.nativeCode(), QStringLiteral("57014"));
+        EXPECT_FALSE(e.connectionLost());
+    }
+    cancelador.join();
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 9")).toInt(), 9);
 }

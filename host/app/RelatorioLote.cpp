@@ -82,11 +82,21 @@ int executar(const QCommandLineParser& args)
     DataModule_Library = modulo.get();
     modulo->Database1->open();
 
+    // The header's look-ups come first: the connection serves nothing else while the
+    // computation's rows are coming.
+    const QString textoEmpresa = textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
+                                              QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    if (textoEmpresa.isEmpty())
+        throw ErroArgumento(QStringLiteral("company %1 does not exist or is not visible to this user").arg(empresa));
+    const QString textoMes =
+        textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
+
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
-    // A CSV takes the rows as the server sends them, never the whole result at once.
-    consulta.setUnidirectional(!csv.isEmpty());
+    // Rows are taken as the server sends them (straight to the CSV, or into the layout's
+    // compact store), never held whole by the connection.
+    consulta.setUnidirectional(true);
     consulta.open();
     if (consulta.isEmpty()) {
         std::fprintf(stderr, "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
@@ -103,13 +113,6 @@ int executar(const QCommandLineParser& args)
             throw plat::Exception(QStringLiteral("cannot write %1: %2").arg(csv, arquivo.errorString()));
         return Ok;
     }
-
-    const QString textoEmpresa = textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
-                                              QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
-    if (textoEmpresa.isEmpty())
-        throw ErroArgumento(QStringLiteral("company %1 does not exist or is not visible to this user").arg(empresa));
-    const QString textoMes =
-        textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
     auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
     layout->pipeline().setQuery(&consulta);

@@ -145,6 +145,10 @@ void Query::run(bool returnsRows)
     close();
     Database* db = resolveDatabase();
     PgConnection* conn = nativeConnection(db->connection());
+    // libpq would silently drop the rows still coming for a forward-only query
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        throw EDatabaseError(QStringLiteral("A conexão ainda está lendo as linhas de outra "
+                                            "consulta; feche-a ou leia-a até o fim antes."));
     const Parsed parsed = parse(m_sql.join(QLatin1Char('\n')));
     std::vector<std::optional<QByteArray>> values;
     values.reserve(parsed.occurrences.size());
@@ -164,6 +168,7 @@ void Query::run(bool returnsRows)
         return;
     }
     PgResultPtr result;
+    ++m_executions;
     if (m_unidirectional) {
         sendParams(conn, parsed.numbered, values);
         PgResultPtr end;

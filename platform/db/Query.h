@@ -90,6 +90,8 @@ public:
     void execSql();
     void close();
     bool active() const { return m_active; }
+    // How many times the statement has run: its rows may differ from one run to the next.
+    quint64 executions() const { return m_executions; }
     bool isEmpty() const { return recordCount() == 0; }
     // Forward-only, the rows read so far.
     int recordCount() const;
@@ -153,6 +155,7 @@ private:
     };
     PgResultPtr m_result;
     bool m_unidirectional = false;
+    quint64 m_executions = 0;
     PgConnection* m_streaming = nullptr; // rows still coming on this connection
     std::vector<Column> m_columns;
     Database* m_database = nullptr;

@@ -22,6 +22,21 @@ void DataPipeline::open() {
         throw Exception(QStringLiteral("O relatório não tem fonte de dados."));
     m_source->open();
     m_open = true;
+    if (m_source->sequential()) {
+        // A run after the first (print from the preview) finds the rows already here.
+        if (!m_stored || m_storedGeneration != m_source->generation()) {
+            m_rows.reset(m_source->fieldNames(), 0);
+            while (m_source->readNext(m_buffer))
+                m_rows.append(m_buffer);
+            m_stored = true;
+            m_storedGeneration = m_source->generation();
+        }
+        m_rowComplete.assign(size_t(m_rows.rowCount()), 1);
+        m_sourceRow = -1;
+        m_current = 0;
+        return;
+    }
+    m_stored = false;
     const int n = m_source->rowCount();
     m_rows.reset(m_source->fieldNames(), n);
     m_rowComplete.assign(size_t(n), 0);
@@ -30,7 +45,7 @@ void DataPipeline::open() {
 }
 
 void DataPipeline::loadColumns(const std::vector<int>& columns) {
-    if (columns.empty())
+    if (columns.empty() || m_stored)
         return;
     for (int r = 0; r < m_rows.rowCount(); ++r) {
         m_source->readColumns(r, columns, m_buffer);
@@ -77,8 +92,9 @@ bool DataPipeline::sameValue(int rowA, int rowB, int column) {
 
 void DataPipeline::setCurrentRow(int row) {
     m_current = row;
-    // Reading moves the source too: put it back on the current row for code that reads it.
-    if (m_source && m_open && row != m_sourceRow && row >= 0 && row < m_rows.rowCount()) {
+    // Reading moves the source too: put it back on the current row for code that reads it
+    // (a sequential source has given every row already).
+    if (m_source && m_open && !m_stored && row != m_sourceRow && row >= 0 && row < m_rows.rowCount()) {
         m_source->setCurrentRow(row);
         m_sourceRow = row;
     }

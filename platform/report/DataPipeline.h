@@ -56,6 +56,10 @@ private:
     int m_current = -1;
     int m_sourceRow = -1; // the row the source is on
     bool m_open = false;
+    // A sequential source's rows are all in the store; they stay for the next run until
+    // the source runs again.
+    bool m_stored = false;
+    quint64 m_storedGeneration = 0;
 };
 
 } // namespace plat::report

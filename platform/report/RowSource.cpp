@@ -11,6 +11,10 @@ void RowSource::readColumns(int row, const std::vector<int>&, std::vector<QVaria
     readRow(row, values);
 }
 
+bool RowSource::readNext(std::vector<QVariant>&) {
+    throw Exception(QStringLiteral("Esta fonte de dados não é lida em sequência."));
+}
+
 MemoryRowSource::MemoryRowSource(const QStringList& fieldNames, std::vector<QVariantList> rows)
     : m_rows(std::move(rows)) {
     for (const QString& n : fieldNames)
@@ -77,6 +81,25 @@ void QueryRowSource::setCurrentRow(int row) {
 void QueryRowSource::close() {
     if (m_query)
         m_query->close();
+}
+
+bool QueryRowSource::sequential() const {
+    return m_query && m_query->unidirectional();
+}
+
+bool QueryRowSource::readNext(std::vector<QVariant>& values) {
+    if (!m_query || !m_query->active() || m_query->eof())
+        return false;
+    const int columns = m_query->fieldCount();
+    values.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        values[size_t(c)] = m_query->valueAt(m_query->recNo(), c);
+    m_query->next();
+    return true;
+}
+
+quint64 QueryRowSource::generation() const {
+    return m_query ? m_query->executions() : 0;
 }
 
 } // namespace plat::report

@@ -28,6 +28,14 @@ public:
     // The row the report is working on, for code that reads the source directly.
     virtual void setCurrentRow(int /*row*/) {}
     virtual void close() {}
+
+    // A source that gives its rows once and in order (a forward-only query): a run takes
+    // them all as they come, with readNext, and keeps them.
+    virtual bool sequential() const { return false; }
+    // The next row; false at the end.
+    virtual bool readNext(std::vector<QVariant>& values);
+    // Changes whenever the rows may have changed (the query ran again).
+    virtual quint64 generation() const { return 0; }
 };
 
 // Rows held in memory.
@@ -60,6 +68,9 @@ public:
                      std::vector<QVariant>& values) override;
     void setCurrentRow(int row) override;
     void close() override;
+    bool sequential() const override;
+    bool readNext(std::vector<QVariant>& values) override;
+    quint64 generation() const override;
     plat::db::Query* query() const { return m_query; }
 
 private:

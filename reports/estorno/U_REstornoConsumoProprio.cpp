@@ -41,6 +41,9 @@ Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta c
     auto* q = new Query(owner, QStringLiteral("Data_Base"));
     q->setObjectName(QString::fromLatin1(nome));
     q->setSql(Estorno::linhasConsulta(consulta));
+    // The layout takes the rows as the server sends them into its own compact store, so
+    // the whole result never sits in memory twice.
+    q->setUnidirectional(true);
     return q;
 }
 

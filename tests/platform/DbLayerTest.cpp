@@ -258,9 +258,15 @@ TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult)
     EXPECT_EQ(streamed.recordCount(), 20000);
     EXPECT_THROW(streamed.first(), plat::Exception);
 
-    // closed after a few rows: the rest is dropped and the connection answers again
+    // closed after a few rows: the rest is dropped and the connection answers again; until
+    // then another statement is refused rather than allowed to eat the rows
     streamed.open();
     streamed.next();
+    Query outra;
+    outra.setSql({QStringLiteral("SELECT 1")});
+    EXPECT_THROW(outra.open(), EDatabaseError);
+    streamed.next();
+    EXPECT_EQ(streamed.fieldByName(QStringLiteral("n")).asInteger(), 20000 - 2);
     streamed.close();
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 7")).toInt(), 7);
 

@@ -137,11 +137,11 @@ int RecordingDevice::metric(PaintDeviceMetric metric) const {
     }
 }
 
-std::vector<RecordedItem> RecordingDevice::record(ReportRun& run, int index) {
+std::vector<RecordedItem> RecordingDevice::record(ReportRun& run, int index, bool waitForCount) {
     RecordingDevice device(run.pageSize());
     {
         QPainter painter(&device);
-        run.paintPage(index, painter);
+        run.paintPage(index, painter, waitForCount);
     }
     return device.items();
 }

@@ -39,7 +39,7 @@ public:
     void clear();
 
     // Records page index (0-based) of a run.
-    static std::vector<RecordedItem> record(ReportRun& run, int index);
+    static std::vector<RecordedItem> record(ReportRun& run, int index, bool waitForCount = true);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

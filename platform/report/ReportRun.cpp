@@ -1,5 +1,7 @@
 #include "platform/report/ReportRun.h"
 
+#include <QElapsedTimer>
+
 #include "platform/app/Exceptions.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Report.h"
@@ -442,9 +444,10 @@ struct ReportRun::Impl {
         case SystemVariable::Kind::PageNumber:
             return QString::number(page + 1);
         case SystemVariable::Kind::PageCount:
-            return QString::number(laidOut);
+            return complete ? QString::number(laidOut) : QStringLiteral("…");
         case SystemVariable::Kind::PageSetDesc:
-            return QStringLiteral("Página %1 de %2").arg(page + 1).arg(laidOut);
+            return complete ? QStringLiteral("Página %1 de %2").arg(page + 1).arg(laidOut)
+                            : QStringLiteral("Página %1 de … (contando)").arg(page + 1);
         }
         return QString();
     }
@@ -876,9 +879,16 @@ QDateTime ReportRun::printDateTime() const {
     return d->printDateTime;
 }
 
-void ReportRun::paintPage(int index, QPainter& painter) {
-    // The page description needs the page count before anything is drawn.
-    if (d->usesPageCount)
+bool ReportRun::countFor(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!d->complete && clock.elapsed() < milliseconds)
+        d->layoutNext();
+    return d->complete;
+}
+
+void ReportRun::paintPage(int index, QPainter& painter, bool waitForCount) {
+    if (d->usesPageCount && waitForCount)
         pageCount();
     if (!hasPage(index))
         throw Exception(QStringLiteral("O relatório %1 não tem a página %2.")

@@ -37,8 +37,12 @@ public:
     QDateTime printDateTime() const;
 
     // Draws page index (0-based). The painter's coordinates are points from the paper's
-    // top left: a device scales the painter by its resolution (and zoom) first.
-    void paintPage(int index, QPainter& painter);
+    // top left: a device scales the painter by its resolution (and zoom) first. Paper gets
+    // the page count before anything is drawn; a screen may show a page while the count
+    // goes on (waitForCount false), and the page then says it is still being counted.
+    void paintPage(int index, QPainter& painter, bool waitForCount = true);
+    // Lays out pages for about the given time; true once the count is complete.
+    bool countFor(int milliseconds);
 
     struct Impl;
 

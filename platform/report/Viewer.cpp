@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace plat::report {
 
@@ -36,6 +37,9 @@ Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(ScrollStep);
     horizontalScrollBar()->setSingleStep(ScrollStep);
     setFocusPolicy(Qt::StrongFocus);
+    m_counting = new QTimer(this);
+    m_counting->setInterval(0);
+    connect(m_counting, &QTimer::timeout, this, &Viewer::countSomePages);
 }
 
 Viewer::~Viewer() {
@@ -81,6 +85,24 @@ void Viewer::generate() {
         }
     }
     showPage(1);
+    m_counting->start();
+}
+
+void Viewer::countSomePages() {
+    plat::Application::instance().guard(this, [&] {
+        ReportRun* r = run();
+        if (!r || m_busy) {
+            m_counting->stop();
+            return;
+        }
+        if (r->countFor(40)) {
+            m_counting->stop();
+            updatePageStatus();
+            viewport()->update(); // the page now says how many there are
+            return;
+        }
+        setStatus(QStringLiteral("Página %1 — contando as páginas: %2").arg(m_page).arg(r->pagesKnown()));
+    });
 }
 
 int Viewer::pageCount() const {
@@ -246,7 +268,7 @@ void Viewer::paintEvent(QPaintEvent*) {
         m_paintFailed = true;
         painter.translate(x, y);
         painter.scale(s, s);
-        r->paintPage(m_page - 1, painter);
+        r->paintPage(m_page - 1, painter, false);
         m_paintFailed = false;
         // The page count may have become known while painting.
         updatePageStatus();

@@ -4,6 +4,8 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 
+class QTimer;
+
 namespace plat::report {
 
 class Report;
@@ -68,8 +70,10 @@ private:
     void updatePageStatus();
     void updateScrollBars();
     QSizeF pageSizePt() const;
+    void countSomePages();
 
     Report* m_report = nullptr;
+    QTimer* m_counting = nullptr; // lays the rest of the pages out while the user reads
     ZoomMode m_zoomMode = ZoomMode::PageWidth;
     int m_zoomPercentage = 100;
     int m_deadSpace = 30;

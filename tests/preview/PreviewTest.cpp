@@ -3,6 +3,8 @@
 #include "platform/app/Application.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/RecordingDevice.h"
+#include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 #include "ui/NumEdit.h"
 #include "ui/U_Preview.h"
@@ -22,9 +24,10 @@ using namespace plat::report;
 namespace {
 
 // A plain list of 200 lines: five A4 pages.
-std::unique_ptr<Report> listReport(int& generations, const QString& field = QStringLiteral("N")) {
+std::unique_ptr<Report> listReport(int& generations, const QString& field = QStringLiteral("N"),
+                                   int lines = 200) {
     std::vector<QVariantList> rows;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= lines; ++i)
         rows.push_back({i, QStringLiteral("Linha %1").arg(i)});
     auto report = std::make_unique<Report>(QStringLiteral("RB_Lista"));
     report->pipeline().setSource(
@@ -70,6 +73,41 @@ void typeInPageBox(TF_Preview& w, const char* digits, Qt::Key finish) {
 }
 
 } // namespace
+
+// A long report shows its first page at once and counts the others while the user reads:
+// until the count is known the page and the status line say it is still counting; paper
+// always waits for the count.
+TEST(Preview, FirstPageAtOnceThePageCountWhileTheUserReads) {
+    int generations = 0;
+    auto report = listReport(generations, QStringLiteral("N"), 40000); // 852 pages
+    int total = 0;
+    {
+        ReportRun& run = report->run();
+        ASSERT_TRUE(run.hasPage(0));
+        EXPECT_FALSE(run.isComplete());
+        QStringList texts;
+        for (const RecordedItem& item : RecordingDevice::record(run, 0, false))
+            texts << item.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Página 1 de … (contando)")))
+            << texts.join('|').toStdString();
+        EXPECT_FALSE(run.isComplete());
+        texts.clear();
+        for (const RecordedItem& item : RecordingDevice::record(run, 0))
+            texts << item.text;
+        total = run.pageCount();
+        EXPECT_GT(total, 500);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Página 1 de %1").arg(total)));
+    }
+    TF_Preview window;
+    whileShown(window, report.get(), [&] {
+        EXPECT_EQ(window.ppViewer1->absolutePageNo(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.ppViewer1->run()->isComplete(); }, 60000));
+        EXPECT_EQ(window.ppViewer1->pageCount(), total);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return window.L_Status->text() == QStringLiteral("Página 1 de %1").arg(total);
+        }));
+    });
+}
 
 TEST(Preview, GeneratesOncePerShowingAndNavigates) {
     int generations = 0;

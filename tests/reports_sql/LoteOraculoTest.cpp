@@ -186,6 +186,9 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
                       esperado.linhas[0].join(',').toStdString())
                 << contexto;
             const int data = esperado.linhas[0].indexOf(QStringLiteral("DATA_EMISSAO"));
+            for (int i = 1; i < esperado.linhas.size(); ++i)
+                if (data >= 0 && kMeiasNoitesSaltadas.contains(esperado.linhas[i][data]))
+                    ++saltadas;
             for (int i = 1; i < esperado.linhas.size(); ++i) {
                 QStringList a, b;
                 for (const QString& v : obtido.linhas[i])
@@ -198,8 +201,6 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
                                   << "\n  reading: " << b.join(',').toStdString();
                     break;
                 }
-                if (data >= 0 && kMeiasNoitesSaltadas.contains(esperado.linhas[i][data]))
-                    ++saltadas;
             }
         }
     }

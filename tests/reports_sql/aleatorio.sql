@@ -109,11 +109,12 @@ BEGIN
      WHERE random() < 0.45;
     -- some materials listed twice, some products in a second ICMS group
     INSERT INTO brexo_mat.material (codigo_material, descricao)
-    SELECT codigo_material, descricao || ' bis' FROM brexo_mat.material WHERE random() < 0.2;
+    SELECT codigo_material, descricao || ' bis' FROM brexo_mat.material
+     WHERE random() < 0.2 OR codigo_material = 1;
     INSERT INTO brexo_ven.produto
     SELECT codigo_produto, codigo_material, descricao, 1 + COALESCE(sequencial_grupo_icms, 0) % 3
       FROM brexo_ven.produto
-     WHERE random() < 0.2;
+     WHERE random() < 0.2 OR codigo_produto = (SELECT min(codigo_produto) FROM brexo_ven.produto);
     INSERT INTO brexo_ven.categoria_pedido SELECT c, 100 + c, 'Pedido ' || c FROM generate_series(1, 5) c;
     INSERT INTO brexo_fis.categoria_entrada SELECT c, 200 + c, 'Entrada ' || c FROM generate_series(1, 4) c;
     INSERT INTO brexo_ven.item_grupo_icms
@@ -128,7 +129,9 @@ BEGIN
     SELECT sequencial_item_grupo_icms, sequencial_grupo_icms, sequencial_categoria_pedido,
            CASE WHEN random() < 0.5 THEN destino ELSE 1 + destino % 3 END
       FROM brexo_ven.item_grupo_icms
-     WHERE random() < 0.15;
+     WHERE random() < 0.15
+        OR sequencial_item_grupo_icms = (SELECT min(sequencial_item_grupo_icms)
+                                           FROM brexo_ven.item_grupo_icms);
 
     INSERT INTO brexo_fis.estorno_consumo_proprio (sequencial_item_grupo_icms)
     SELECT sequencial_item_grupo_icms FROM brexo_ven.item_grupo_icms, generate_series(1, 2) k
@@ -139,7 +142,10 @@ BEGIN
     INSERT INTO brexo_fis.estorno_categoria_escriturada (sequencial_categoria_entrada)
     SELECT c FROM generate_series(1, 4) c, generate_series(1, 2) k WHERE random() < 0.45;
     INSERT INTO brexo_fis.estorno_categoria_escriturada
-    SELECT * FROM brexo_fis.estorno_categoria_escriturada WHERE random() < 0.2;
+    SELECT * FROM brexo_fis.estorno_categoria_escriturada
+     WHERE random() < 0.2
+        OR id_estorno_cat_escriturada = (SELECT min(id_estorno_cat_escriturada)
+                                           FROM brexo_fis.estorno_categoria_escriturada);
     INSERT INTO brexo_fis.estorno_proprio_material_esc (id_estorno_cat_escriturada, codigo_material)
     SELECT id_estorno_cat_escriturada, m
       FROM brexo_fis.estorno_categoria_escriturada, generate_series(1, 12) m, generate_series(1, 2) k
@@ -147,7 +153,10 @@ BEGIN
     INSERT INTO brexo_fis.estorno_categoria_devolucao (sequencial_categoria_pedido)
     SELECT c FROM generate_series(1, 5) c, generate_series(1, 2) k WHERE random() < 0.35;
     INSERT INTO brexo_fis.estorno_categoria_devolucao
-    SELECT * FROM brexo_fis.estorno_categoria_devolucao WHERE random() < 0.2;
+    SELECT * FROM brexo_fis.estorno_categoria_devolucao
+     WHERE random() < 0.2
+        OR id_estorno_cat_devolucao = (SELECT min(id_estorno_cat_devolucao)
+                                         FROM brexo_fis.estorno_categoria_devolucao);
     INSERT INTO brexo_fis.estorno_proprio_material_dev (id_estorno_cat_devolucao, codigo_material)
     SELECT id_estorno_cat_devolucao, m
       FROM brexo_fis.estorno_categoria_devolucao, generate_series(1, 12) m, generate_series(1, 2) k

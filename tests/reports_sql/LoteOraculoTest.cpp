@@ -103,9 +103,9 @@ protected:
         env.insert(QStringLiteral("ESTORNO_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ESTORNO_BATCH_PATH),
-                {"--empresa", QString::number(empresa), "--ano", QString::number(ano), "--mes",
-                 mes, "--tipo", QString::fromLatin1(c.tipo), "--forma",
-                 QString::fromLatin1(c.forma), "--csv", csv});
+                {"--empresa", QString::number(empresa), "--ano", QString::number(ano), "--mes", mes,
+                 "--tipo", QString::fromLatin1(c.tipo), "--forma", QString::fromLatin1(c.forma),
+                 "--csv", csv});
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("the batch tool did not finish")};
         Desfecho d{p.exitCode(), {}, QString::fromUtf8(p.readAllStandardError())};
@@ -123,15 +123,18 @@ protected:
         env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
         env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c datestyle=ISO"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("psql"),
-                {"-X", "-q", "-A", "-v", "ON_ERROR_STOP=1", "-P", "footer=off", "-P",
-                 QStringLiteral("null=") + nulo, "-F", QString(campo), "-R", QString(registro),
-                 "-v", QStringLiteral("CODIGO_EMPRESA=%1").arg(empresa), "-v",
-                 QStringLiteral("ANO=%1").arg(ano), "-v", QStringLiteral("MES='%1'").arg(mes),
-                 "-h", PgTestDatabase::host(), "-p", QString::number(PgTestDatabase::port()),
-                 "-U", "postgres", "-d", pg->name(), "-f",
-                 QStringLiteral(CONSULTAS_TESTE_DIR "/oraculos/%1.sql")
-                     .arg(QString::fromLatin1(c.oraculo))});
+        QStringList args{"-X", "-q", "-A", "-v", "ON_ERROR_STOP=1", "-P", "footer=off"};
+        args << "-P" << QStringLiteral("null=") + nulo << "-F" << QString(campo) << "-R"
+             << QString(registro);
+        args << "-v" << QStringLiteral("CODIGO_EMPRESA=%1").arg(empresa) << "-v"
+             << QStringLiteral("ANO=%1").arg(ano) << "-v" << QStringLiteral("MES='%1'").arg(mes);
+        args << "-h" << PgTestDatabase::host() << "-p" << QString::number(PgTestDatabase::port())
+             << "-U"
+             << "postgres"
+             << "-d" << pg->name() << "-f"
+             << QStringLiteral(CONSULTAS_TESTE_DIR "/oraculos/%1.sql")
+                    .arg(QString::fromLatin1(c.oraculo));
+        p.start(QStringLiteral("psql"), args);
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("psql did not finish")};
         Desfecho d{p.exitCode(), {}, QString::fromUtf8(p.readAllStandardError())};
@@ -156,8 +159,9 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
         int ano;
     } parametros[] = {
         {1, "00", 2026}, {2, "03", 2026}, {1, "00", 2014}, {2, "00", 2015}, {3, "10", 2016},
-        {7, "00", 2017}, {1, "02", 2018}, {1, "11", 2018},
-        {8, "00", 2026}, // listed twice in the company register: refused
+        {7, "00", 2017}, {1, "02", 2018}, {1, "11", 2018}, {8, "00", 2026}, // listed twice in the
+                                                                            // company register:
+                                                                            // refused
     };
     int saltadas = 0;
     for (const Computacao& c : kComputacoes) {
@@ -172,7 +176,8 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
                 // the server refused the reading: the tool reports a database error
                 EXPECT_EQ(obtido.codigo, 1) << contexto << "\n" << obtido.erro.toStdString();
                 EXPECT_TRUE(obtido.erro.contains(QLatin1String("database error")))
-                    << contexto << "\n" << obtido.erro.toStdString();
+                    << contexto << "\n"
+                    << obtido.erro.toStdString();
                 continue;
             }
             ASSERT_FALSE(esperado.linhas.isEmpty()) << contexto << ": no header from psql";
@@ -196,8 +201,8 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
                 for (const QString& v : esperado.linhas[i])
                     b << numeroCanonico(v);
                 if (a != b) {
-                    ADD_FAILURE() << contexto << ": row " << i << " differs\n  CSV:     "
-                                  << a.join(',').toStdString()
+                    ADD_FAILURE() << contexto << ": row " << i
+                                  << " differs\n  CSV:     " << a.join(',').toStdString()
                                   << "\n  reading: " << b.join(',').toStdString();
                     break;
                 }

@@ -49,14 +49,15 @@ void esperarIguais(const Tabela& rapida, const Tabela& simples, const std::strin
     std::sort(sb.begin(), sb.end());
     for (int i = 0; i < std::min(sa.size(), sb.size()); ++i)
         if (sa[i] != sb[i]) {
-            ADD_FAILURE() << contexto << ": first differing row\n  query:   "
-                          << sa[i].toStdString() << "\n  reading: " << sb[i].toStdString();
+            ADD_FAILURE() << contexto << ": first differing row\n  query:   " << sa[i].toStdString()
+                          << "\n  reading: " << sb[i].toStdString();
             return;
         }
     for (int i = 0; i < std::min(a.size(), b.size()); ++i)
         if (a[i] != b[i]) {
-            ADD_FAILURE() << contexto << ": order differs at row " << i << "\n  query:   "
-                          << a[i].toStdString() << "\n  reading: " << b[i].toStdString();
+            ADD_FAILURE() << contexto << ": order differs at row " << i
+                          << "\n  query:   " << a[i].toStdString()
+                          << "\n  reading: " << b[i].toStdString();
             return;
         }
 }
@@ -86,15 +87,21 @@ TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
         std::optional<QString> mes;
         double ano;
     } parametros[] = {
-        {1, QStringLiteral("00"), 2026}, {2, QStringLiteral("03"), 2026},
-        {3, QStringLiteral("12"), 2026}, {4, QStringLiteral("00"), 2026},
-        {7, std::nullopt, 2026},         {1, QStringLiteral("12"), 2025},
+        {1, QStringLiteral("00"), 2026},
+        {2, QStringLiteral("03"), 2026},
+        {3, QStringLiteral("12"), 2026},
+        {4, QStringLiteral("00"), 2026},
+        {7, std::nullopt, 2026},
+        {1, QStringLiteral("12"), 2025},
         {3, QStringLiteral(""), 2027},
         // the years of daylight saving: lines at the midnights it began and in the hour
         // repeated when it ended
-        {1, QStringLiteral("00"), 2014}, {2, QStringLiteral("00"), 2015},
-        {3, QStringLiteral("10"), 2016}, {1, QStringLiteral("02"), 2017},
-        {7, QStringLiteral("00"), 2017}, {2, QStringLiteral("11"), 2018},
+        {1, QStringLiteral("00"), 2014},
+        {2, QStringLiteral("00"), 2015},
+        {3, QStringLiteral("10"), 2016},
+        {1, QStringLiteral("02"), 2017},
+        {7, QStringLiteral("00"), 2017},
+        {2, QStringLiteral("11"), 2018},
         {1, QStringLiteral("00"), 2018},
         // a chosen company listed twice: both refuse it
         {8, QStringLiteral("00"), 2026},

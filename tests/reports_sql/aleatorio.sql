@@ -12,45 +12,54 @@
 SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS teste;
 
--- Around 2026 (most lines), or in 2014-2018, when Brazil still had daylight saving.
+-- A day around 2026: often a month's last day; at midnight, a second later or any time.
+CREATE FUNCTION teste.data_recente() RETURNS timestamp
+LANGUAGE sql VOLATILE AS $$
+    SELECT dia + CASE WHEN r < 0.45 THEN interval '0'
+                      WHEN r < 0.55 THEN interval '1 second'
+                      ELSE floor(random() * 86400) * interval '1 second' END
+      FROM (SELECT CASE WHEN random() < 0.25
+                        -- the last day of a month
+                        THEN date_trunc('month', timestamp '2025-12-01'
+                                                 + floor(random() * 14) * interval '1 month')
+                             + interval '1 month' - interval '1 day'
+                        ELSE timestamp '2025-12-20' + floor(random() * 390) * interval '1 day'
+                   END AS dia,
+                   random() AS r) d
+$$;
+
+-- A time in 2014-2018, when Brazil still had daylight saving.
+CREATE FUNCTION teste.data_antiga() RETURNS timestamp
+LANGUAGE sql VOLATILE AS $$
+    SELECT CASE WHEN r < 0.2
+                -- the midnight when daylight saving began
+                THEN (ARRAY[timestamp '2014-10-19', timestamp '2015-10-18',
+                            timestamp '2016-10-16', timestamp '2017-10-15',
+                            timestamp '2018-11-04'])[1 + floor(random() * 5)::integer]
+                WHEN r < 0.35
+                -- the hour repeated when it ended
+                THEN (ARRAY[timestamp '2014-02-15 23:00', timestamp '2015-02-21 23:00',
+                            timestamp '2016-02-20 23:00', timestamp '2017-02-18 23:00',
+                            timestamp '2018-02-17 23:00'])[1 + floor(random() * 5)::integer]
+                     + floor(random() * 3600) * interval '1 second'
+                WHEN r < 0.5
+                -- a month's first midnight
+                THEN timestamp '2014-01-01' + floor(random() * 60) * interval '1 month'
+                WHEN r < 0.65
+                -- a month's last midnight
+                THEN timestamp '2014-01-01' + floor(random() * 60) * interval '1 month'
+                     + interval '1 month' - interval '1 day'
+                ELSE timestamp '2014-01-01' + floor(random() * 1826) * interval '1 day'
+                     + CASE WHEN random() < 0.5 THEN interval '0'
+                            ELSE floor(random() * 86400) * interval '1 second' END
+           END
+      FROM (SELECT random() AS r) d
+$$;
+
+-- Most lines around 2026, the others in the daylight-saving years.
 CREATE FUNCTION teste.data_aleatoria() RETURNS timestamp
 LANGUAGE sql VOLATILE AS $$
-    SELECT CASE WHEN a < 0.6 THEN recente ELSE antiga END
-      FROM (SELECT random() AS a,
-                   (SELECT dia + CASE WHEN r < 0.45 THEN interval '0'
-                                      WHEN r < 0.55 THEN interval '1 second'
-                                      ELSE floor(random() * 86400) * interval '1 second' END
-                      FROM (SELECT CASE WHEN random() < 0.25
-                                        -- the last day of a month
-                                        THEN date_trunc('month', timestamp '2025-12-01'
-                                                                 + floor(random() * 14) * interval '1 month')
-                                             + interval '1 month' - interval '1 day'
-                                        ELSE timestamp '2025-12-20' + floor(random() * 390) * interval '1 day'
-                                   END AS dia,
-                                   random() AS r) d) AS recente,
-                   (SELECT CASE WHEN r < 0.2
-                                -- the midnight when daylight saving began
-                                THEN (ARRAY[timestamp '2014-10-19', timestamp '2015-10-18',
-                                            timestamp '2016-10-16', timestamp '2017-10-15',
-                                            timestamp '2018-11-04'])[1 + floor(random() * 5)::integer]
-                                WHEN r < 0.35
-                                -- the hour repeated when it ended
-                                THEN (ARRAY[timestamp '2014-02-15 23:00', timestamp '2015-02-21 23:00',
-                                            timestamp '2016-02-20 23:00', timestamp '2017-02-18 23:00',
-                                            timestamp '2018-02-17 23:00'])[1 + floor(random() * 5)::integer]
-                                     + floor(random() * 3600) * interval '1 second'
-                                WHEN r < 0.5
-                                -- a month's first midnight
-                                THEN timestamp '2014-01-01' + floor(random() * 60) * interval '1 month'
-                                WHEN r < 0.65
-                                -- a month's last midnight
-                                THEN timestamp '2014-01-01' + floor(random() * 60) * interval '1 month'
-                                     + interval '1 month' - interval '1 day'
-                                ELSE timestamp '2014-01-01' + floor(random() * 1826) * interval '1 day'
-                                     + CASE WHEN random() < 0.5 THEN interval '0'
-                                            ELSE floor(random() * 86400) * interval '1 second' END
-                           END
-                      FROM (SELECT random() AS r) d) AS antiga) x
+    SELECT CASE WHEN random() < 0.6 THEN teste.data_recente() ELSE teste.data_antiga() END
 $$;
 
 CREATE FUNCTION teste.valor_aleatorio(p_nulo double precision, p_zero double precision)

@@ -108,10 +108,10 @@ exclusoes_escrituradas AS (
      GROUP BY c.sequencial_categoria_entrada, x.codigo_material
 ),
 -- Outgoing lines of the group, neither cancelled (C) nor denied (G), each counted as many
--- times as rule combinations match it (each joined table above gives a line at most one
--- row, so the line's own row is never repeated): own consumption and billing in the month of the
--- issue date, returns (with an ICMS base) in the month of the exit date; a date after
--- midnight on its month's last day is in no month.
+-- times as rule combinations match it (each table joined here gives a line one row at
+-- most, so no line is repeated): own consumption and billing in the month of the issue
+-- date, returns (with an ICMS base) in the month of the exit date; a date after midnight
+-- on its month's last day is in no month.
 saidas AS (
     SELECT CASE WHEN nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
                                          + interval '1 month' - interval '1 day'

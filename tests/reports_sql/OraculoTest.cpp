@@ -147,6 +147,11 @@ SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
                     << contexto;
                 if (!rapida.erro && !literal.erro)
                     esperarIguais(rapida.tabela, literal.tabela, contexto);
+                // every date reaches the workstation, also a midnight its zone skipped
+                if (!rapida.erro &&
+                    rapida.tabela.colunas.contains(QStringLiteral("DATA_EMISSAO"))) {
+                    EXPECT_TRUE(rapida.tabela.linhasCom("DATA_EMISSAO", "").isEmpty()) << contexto;
+                }
             }
         }
     }

@@ -222,7 +222,34 @@ TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures)
     EXPECT_EQ(executar(Consulta::Analitico, 3, QStringLiteral("00")).linhas.size(), 1);
 }
 
-// A line counts once for every combination of rule rows that matches it.
+// Lines of one product in one document tie on every key of the report's order; their item
+// number orders them, whatever order the host stored them in.
+TEST_F(ConsumoProprio, LinesThatTieOnTheReportsKeysComeInItemOrder) {
+    admin(QStringLiteral(R"(
+INSERT INTO brexo_fis.nota_fiscal_saida
+       (id_nota_fiscal, codigo_empresa, documento, especie, serie, data_emissao, data_saida,
+        situacao_nfe, uf_cliente)
+VALUES (60, 1, 60, 'NFE', '1', '2026-10-05', '2026-10-05', 'A', 'SP');
+INSERT INTO brexo_fis.item_nota_fiscal_saida
+       (id_nota_fiscal, sequencial_item, sequencial_categoria_pedido, codigo_material,
+        codigo_produto, descricao, valor_contabil, base_calculo_icms, valor_icms)
+SELECT 60, i, 10, 100, 1000, 'Biscoito', 100 * i, 100 * i, 18 * i
+  FROM generate_series(4, 1, -1) i;
+)"));
+    const Tabela t = executar(Consulta::Analitico, 1, QStringLiteral("10"));
+    QStringList valores;
+    for (int i = 0; i < t.linhas.size(); ++i)
+        valores << numeroCanonico(t.valor(i, "VALOR_CONTABIL"));
+    EXPECT_EQ(valores.join(' ').toStdString(), "100 200 300 400");
+}
+
+// São Paulo also listed in the interstate region (rule item 2 bills sales there).
+const char* const kUfEmDuasRegioes =
+    "ALTER TABLE brexo_mat.estado DROP CONSTRAINT IF EXISTS estado_pkey CASCADE;"
+    "INSERT INTO brexo_mat.estado VALUES ('SP', 'São Paulo (interestadual)', 2)";
+
+// A line counts once for every combination of rule rows that matches it, and only of the
+// tables its own kind joins.
 TEST_F(ConsumoProprio, LineCountsOncePerMatchingCombinationOfRules) {
     struct Caso {
         const char* nome;
@@ -276,6 +303,33 @@ TEST_F(ConsumoProprio, LineCountsOncePerMatchingCombinationOfRules) {
         {"incoming line without a material", "",
          "SELECT teste.entrada(150, 1, '2026-09-01', '2026-09-01', 50, NULL, 500, 500, 90)",
          "ESCRITURADO", "90", 1},
+        // the registers may repeat rows: the host's keys do not forbid it
+        {"customer's UF in two regions: a return still counts once", kUfEmDuasRegioes,
+         "SELECT teste.saida(50, 1, '2026-09-01', '2026-09-01', 30, 300, 'SP', 500, 500, 90)",
+         "DEVOLUCAO", "90", 1},
+        {"customer's UF in two regions: billing once per region with a listed rule",
+         kUfEmDuasRegioes,
+         "SELECT teste.saida(50, 1, '2026-09-01', '2026-09-01', 10, 100, 'SP', 100, 100, 18)",
+         "FATURAMENTO", "200", 2},
+        {"customer's UF listed twice in its region: own consumption twice",
+         "ALTER TABLE brexo_mat.estado DROP CONSTRAINT IF EXISTS estado_pkey CASCADE;"
+         "INSERT INTO brexo_mat.estado VALUES ('SP', 'São Paulo', 1)",
+         "SELECT teste.saida(50, 1, '2026-09-01', '2026-09-01', 20, 100, 'SP', 100, 100, 18)",
+         "CONSUMO_PROPRIO", "200", 2},
+        {"company of the CNPJ group listed twice: its lines count once",
+         "ALTER TABLE brexo_fis.empresa DROP CONSTRAINT IF EXISTS empresa_pkey CASCADE;"
+         "INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc)"
+         " VALUES (2, 'Alfa Distribuição Ltda.', '11.111.111/0001-11')",
+         "SELECT teste.saida(50, 2, '2026-09-01', '2026-09-01', 30, 300, 'SP', 500, 500, 90)",
+         "DEVOLUCAO", "90", 1},
+        {"return category row listed twice",
+         "ALTER TABLE brexo_fis.estorno_categoria_devolucao"
+         " DROP CONSTRAINT IF EXISTS estorno_categoria_devolucao_pkey CASCADE;"
+         "INSERT INTO brexo_fis.estorno_categoria_devolucao (id_estorno_cat_devolucao,"
+         " sequencial_categoria_pedido) VALUES (1, 30)",
+         "SELECT teste.saida(50, 1, '2026-09-01', '2026-09-01', 30, 301, 'SP', 500, 500, 90);"
+         "SELECT teste.saida(51, 1, '2026-09-01', '2026-09-01', 30, 300, 'SP', 500, 500, 90)",
+         "DEVOLUCAO", "180", 4},
     };
     for (const Caso& caso : casos) {
         carregar(QStringLiteral("cadastro.sql")); // starts afresh

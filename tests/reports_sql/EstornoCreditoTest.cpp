@@ -332,6 +332,51 @@ SELECT teste.classificada(2, 2026, '03', 0, 7, '2026-03-02', '2026-03-02', 3);
     }
 }
 
+// The host's register may list a company twice; its stored rows and lines still count once.
+TEST_F(EstornoCredito, CompanyOfTheGroupListedTwiceCountsOnce) {
+    admin(QStringLiteral(R"(
+ALTER TABLE brexo_fis.empresa DROP CONSTRAINT IF EXISTS empresa_pkey CASCADE;
+INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc)
+VALUES (2, 'Alfa Distribuição Ltda.', '11.111.111/0001-11');
+INSERT INTO brexo_fis.memoria_calc_imposto_estornar
+       (codigo_empresa, ano, mes, saidas_beneficiadas, escriturado, credito)
+VALUES (2, 2026, '03', 100, 50, 40);
+SELECT teste.classificada(2, 2026, '03', 0, 1, '2026-03-02', '2026-03-02', 50);
+)"));
+    const Tabela sintetico = executar(Consulta::SinteticoEstornoCredito, 1, QStringLiteral("03"));
+    ASSERT_EQ(sintetico.linhas.size(), 2); // company 1's zeros and company 2's stored row
+    esperarLinha(sintetico, sintetico.linhasCom("CODIGO_EMPRESA", "2").value(0, -1),
+                 {{"SAIDA_BENEFICIADAS", "100"}, {"ESCRITURADO", "50"}, {"CREDITO", "40"}},
+                 "stored row");
+    const Tabela analitico = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    ASSERT_EQ(analitico.linhas.size(), 1);
+    esperarLinha(analitico, 0,
+                 {{"VALOR_ICMS_ESTORNAR", "50"}, {"ESCRITURADO", "50"}, {"CREDITO", "50"}},
+                 "classified line");
+    // the chosen company listed twice is refused, as the rule's one-row look-up of its CNPJ
+    EXPECT_THROW(executar(Consulta::SinteticoEstornoCredito, 2, QStringLiteral("03")),
+                 plat::db::EDatabaseError);
+}
+
+// Merged lines of one document and product description tie on every key of the report's
+// order; their first stored row orders them, whatever else tells them apart.
+TEST_F(EstornoCredito, LinesThatTieOnTheReportsKeysComeInStoredOrder) {
+    admin(QStringLiteral(R"(
+INSERT INTO brexo_fis.estorno_cred_prop_sai_benef
+       (codigo_empresa, ano, mes, tipo, id_nota_fiscal, documento, especie, serie, data_emissao,
+        data_saida_entrada, codigo_produto, descricao, valor_contabil, escriturado)
+SELECT 1, 2026, '03', 0, 70, 70, 'NFE', '1', '2026-03-02', '2026-03-02', 5 - i, 'Biscoito',
+       100 * i, 10 * i
+  FROM generate_series(1, 4) i
+ ORDER BY i;
+)"));
+    const Tabela t = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    QStringList valores;
+    for (int i = 0; i < t.linhas.size(); ++i)
+        valores << numeroCanonico(t.valor(i, "VALOR_CONTABIL"));
+    EXPECT_EQ(valores.join(' ').toStdString(), "100 200 300 400");
+}
+
 TEST_F(EstornoCredito, ErrorOfTheHostFunctionFailsTheQuery) {
     admin(QStringLiteral(
         "CREATE OR REPLACE FUNCTION brexo_fis.media_creditos_proporcional("

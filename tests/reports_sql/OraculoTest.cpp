@@ -2,6 +2,8 @@
 // data and on the demo data; their result columns; what the demo data show.
 #include "tests/reports_sql/ConsultasTeste.h"
 
+#include "platform/db/DbError.h"
+
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -24,19 +26,6 @@ QStringList oraculo(Consulta consulta) {
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
 }
 
-// The columns a computation is ordered by (rows that tie on them may come in any order).
-QStringList chavesDeOrdem(Consulta consulta) {
-    switch (consulta) {
-    case Consulta::Sintetico:
-        return {"MES"};
-    case Consulta::SinteticoEstornoCredito:
-        return {"ANO", "MES", "MES_EXTENSO"};
-    default:
-        return {"MES",          "MES_EXTENSO",    "ORDER_TIPO",
-                "DATA_EMISSAO", "ID_NOTA_FISCAL", "DESCRICAO_PRODUTO"};
-    }
-}
-
 QString linhaCanonica(const QStringList& linha) {
     QStringList l;
     for (const QString& v : linha)
@@ -44,9 +33,9 @@ QString linhaCanonica(const QStringList& linha) {
     return l.join(QLatin1Char('|'));
 }
 
-// Same rows (numbers compared as numbers) and the same sequence of sort keys.
-void esperarIguais(const Tabela& rapida, const Tabela& simples, Consulta consulta,
-                   const std::string& contexto) {
+// Same rows (numbers compared as numbers) in the same sequence: every statement orders its
+// rows completely (the rule's keys, then a line identifier).
+void esperarIguais(const Tabela& rapida, const Tabela& simples, const std::string& contexto) {
     ASSERT_EQ(rapida.colunas.join(", ").toStdString(), simples.colunas.join(", ").toStdString())
         << contexto;
     EXPECT_EQ(rapida.linhas.size(), simples.linhas.size()) << contexto;
@@ -55,30 +44,41 @@ void esperarIguais(const Tabela& rapida, const Tabela& simples, Consulta consult
         a << linhaCanonica(l);
     for (const QStringList& l : simples.linhas)
         b << linhaCanonica(l);
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
+    QStringList sa = a, sb = b;
+    std::sort(sa.begin(), sa.end());
+    std::sort(sb.begin(), sb.end());
+    for (int i = 0; i < std::min(sa.size(), sb.size()); ++i)
+        if (sa[i] != sb[i]) {
+            ADD_FAILURE() << contexto << ": first differing row\n  query:   " << sa[i].toStdString()
+                          << "\n  reading: " << sb[i].toStdString();
+            return;
+        }
     for (int i = 0; i < std::min(a.size(), b.size()); ++i)
         if (a[i] != b[i]) {
-            ADD_FAILURE() << contexto << ": first differing row\n  query:  " << a[i].toStdString()
+            ADD_FAILURE() << contexto << ": order differs at row " << i
+                          << "\n  query:   " << a[i].toStdString()
                           << "\n  reading: " << b[i].toStdString();
             return;
         }
-    const QStringList chaves = chavesDeOrdem(consulta);
-    for (int i = 0; i < std::min(rapida.linhas.size(), simples.linhas.size()); ++i) {
-        QStringList ka, kb;
-        for (const QString& c : chaves) {
-            ka << numeroCanonico(rapida.valor(i, c));
-            kb << numeroCanonico(simples.valor(i, c));
-        }
-        if (ka != kb) {
-            ADD_FAILURE() << contexto << ": order differs at row " << i << ": "
-                          << ka.join(' ').toStdString() << " / " << kb.join(' ').toStdString();
-            return;
-        }
-    }
 }
 
-class Oraculo : public ConsultasTeste {};
+// A statement's rows, or the server's code of the error that refused it.
+struct Desfecho {
+    Tabela tabela;
+    std::optional<QString> erro;
+};
+
+class Oraculo : public ConsultasTeste {
+protected:
+    Desfecho desfecho(const QStringList& sql, double empresa, const std::optional<QString>& mes,
+                      double ano) const {
+        try {
+            return {executar(sql, empresa, mes, ano), std::nullopt};
+        } catch (const plat::db::EDatabaseError& e) {
+            return {{}, e.nativeCode()};
+        }
+    }
+};
 
 TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
     carregar(QStringLiteral("aleatorio.sql"));
@@ -87,13 +87,50 @@ TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
         std::optional<QString> mes;
         double ano;
     } parametros[] = {
-        {1, QStringLiteral("00"), 2026}, {2, QStringLiteral("03"), 2026},
-        {3, QStringLiteral("12"), 2026}, {4, QStringLiteral("00"), 2026},
-        {7, std::nullopt, 2026},         {1, QStringLiteral("12"), 2025},
+        {1, QStringLiteral("00"), 2026},
+        {2, QStringLiteral("03"), 2026},
+        {3, QStringLiteral("12"), 2026},
+        {4, QStringLiteral("00"), 2026},
+        {7, std::nullopt, 2026},
+        {1, QStringLiteral("12"), 2025},
         {3, QStringLiteral(""), 2027},
+        // the years of daylight saving: lines at the midnights it began and in the hour
+        // repeated when it ended
+        {1, QStringLiteral("00"), 2014},
+        {2, QStringLiteral("00"), 2015},
+        {3, QStringLiteral("10"), 2016},
+        {1, QStringLiteral("02"), 2017},
+        {7, QStringLiteral("00"), 2017},
+        {2, QStringLiteral("11"), 2018},
+        {1, QStringLiteral("00"), 2018},
+        // a chosen company listed twice: both refuse it
+        {8, QStringLiteral("00"), 2026},
     };
     for (const double semente : {0.11, 0.42, 0.73, -0.35}) {
-        admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 500)").arg(semente));
+        admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
+        // the data hold the shapes they are made for
+        EXPECT_TRUE(pg.scalar(QStringLiteral(R"(
+SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
+         WHERE data_emissao IN ('2014-10-19', '2015-10-18', '2016-10-16', '2017-10-15',
+                                '2018-11-04')) > 0
+   AND (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
+         WHERE data_emissao::time >= '23:00' AND data_emissao::date IN
+               ('2014-02-15', '2015-02-21', '2016-02-20', '2017-02-18', '2018-02-17')) > 0
+   AND (SELECT count(*) FROM brexo_fis.estorno_cred_prop_sai_benef
+         WHERE data_saida_entrada = date_trunc('month', data_saida_entrada)) > 0
+   AND (SELECT count(*) > count(DISTINCT uf) FROM brexo_mat.estado)
+   AND (SELECT count(*) > count(DISTINCT codigo_material) FROM brexo_mat.material)
+   AND (SELECT count(*) > count(DISTINCT codigo_produto) FROM brexo_ven.produto)
+   AND (SELECT count(*) > count(DISTINCT sequencial_item_grupo_icms) FROM brexo_ven.item_grupo_icms)
+   AND (SELECT count(*) > count(DISTINCT id_estorno_cat_devolucao)
+          FROM brexo_fis.estorno_categoria_devolucao)
+   AND EXISTS (SELECT 1 FROM brexo_mat.material m
+                WHERE NOT EXISTS (SELECT 1 FROM brexo_ven.produto p
+                                   WHERE p.codigo_material = m.codigo_material))
+   AND EXISTS (SELECT 1 FROM brexo_fis.nota_fiscal_saida WHERE situacao_nfe IS NULL)
+   AND EXISTS (SELECT 1 FROM brexo_fis.item_nota_fiscal_saida WHERE valor_icms IS NULL))"))
+                        .toBool())
+            << "seed " << semente;
         for (const Consulta consulta : kConsultas) {
             const QStringList simples = oraculo(consulta);
             for (const Parametros& p : parametros) {
@@ -102,8 +139,19 @@ TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
                                              std::to_string(int(p.empresa)) + ", month " +
                                              (p.mes ? p.mes->toStdString() : "null") + ", year " +
                                              std::to_string(int(p.ano));
-                esperarIguais(executar(consulta, p.empresa, p.mes, p.ano),
-                              executar(simples, p.empresa, p.mes, p.ano), consulta, contexto);
+                const Desfecho rapida =
+                    desfecho(Estorno::linhasConsulta(consulta), p.empresa, p.mes, p.ano);
+                const Desfecho literal = desfecho(simples, p.empresa, p.mes, p.ano);
+                EXPECT_EQ(rapida.erro.value_or(QStringLiteral("no error")).toStdString(),
+                          literal.erro.value_or(QStringLiteral("no error")).toStdString())
+                    << contexto;
+                if (!rapida.erro && !literal.erro)
+                    esperarIguais(rapida.tabela, literal.tabela, contexto);
+                // every date reaches the workstation, also a midnight its zone skipped
+                if (!rapida.erro &&
+                    rapida.tabela.colunas.contains(QStringLiteral("DATA_EMISSAO"))) {
+                    EXPECT_TRUE(rapida.tabela.linhasCom("DATA_EMISSAO", "").isEmpty()) << contexto;
+                }
             }
         }
     }
@@ -229,7 +277,7 @@ TEST_F(Oraculo, DemoDataShowTheCasesAndAgreeWithThePlainReadings) {
     for (const Consulta consulta : kConsultas)
         for (const double empresa : {1.0, 3.0, 125.0})
             esperarIguais(executar(consulta, empresa, QStringLiteral("00")),
-                          executar(oraculo(consulta), empresa, QStringLiteral("00")), consulta,
+                          executar(oraculo(consulta), empresa, QStringLiteral("00")),
                           Estorno::nomeConsulta(consulta).toStdString() +
                               " on the demo data, company " + std::to_string(int(empresa)));
 

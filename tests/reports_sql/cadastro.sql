@@ -8,9 +8,15 @@
 
 SET client_min_messages = warning;
 
+-- every table named: a test may have dropped the keys through which a cascade would reach it
 TRUNCATE brexo_fis.empresa, brexo_mat.regiao_uf, brexo_mat.estado, brexo_mat.material,
          brexo_ven.grupo_icms, brexo_ven.produto, brexo_ven.categoria_pedido,
          brexo_ven.item_grupo_icms, brexo_fis.categoria_entrada,
+         brexo_fis.estorno_consumo_proprio, brexo_fis.estorno_faturamento_efetivo,
+         brexo_fis.estorno_categoria_escriturada, brexo_fis.estorno_proprio_material_esc,
+         brexo_fis.estorno_categoria_devolucao, brexo_fis.estorno_proprio_material_dev,
+         brexo_fis.nota_fiscal_saida, brexo_fis.item_nota_fiscal_saida,
+         brexo_fis.nota_fiscal_entrada, brexo_fis.item_nota_fiscal_entrada,
          brexo_fis.estorno_cred_prop_sai_benef, brexo_fis.memoria_calc_imposto_estornar CASCADE;
 
 INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES

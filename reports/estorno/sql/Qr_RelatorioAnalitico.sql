@@ -29,12 +29,14 @@ periodo AS NOT MATERIALIZED (
         OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself.
+-- nothing, not even itself. A company listed twice is still one company (its lines count
+-- once), and a chosen company listed twice is refused, as a scalar sub-query does.
 grupo_cnpj AS NOT MATERIALIZED (
-    SELECT t.codigo_empresa
-      FROM parametros p
-      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
-      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+    SELECT DISTINCT t.codigo_empresa
+      FROM brexo_fis.empresa t
+     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
+                                        FROM brexo_fis.empresa e
+                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
 ),
 -- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
 -- order category and the customer's region; one row for every product of a material, rule
@@ -90,6 +92,7 @@ linhas_faturamento AS (
            nsi.sequencial_categoria_pedido,
            nsi.descricao_categoria_pedido,
            nsi.id_nota_fiscal,
+           nsi.sequencial_item,
            CASE r.order_tipo WHEN 0 THEN nsi.valor_contabil ELSE 0 END AS consumo_proprio,
            CASE r.order_tipo WHEN 1 THEN nsi.valor_contabil ELSE 0 END AS faturamento,
            0 AS escriturado,
@@ -133,6 +136,7 @@ linhas_escrituradas AS (
            nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
            nei.descricao_categoria_entrada AS descricao_categoria_pedido,
            nei.id_nota_fiscal,
+           nei.sequencial_item,
            0 AS consumo_proprio,
            0 AS faturamento,
            CASE WHEN x.codigo_material IS NULL THEN nei.valor_icms ELSE 0 END AS escriturado,
@@ -177,6 +181,7 @@ linhas_devolucao AS (
            nsi.sequencial_categoria_pedido,
            nsi.descricao_categoria_pedido,
            nsi.id_nota_fiscal,
+           nsi.sequencial_item,
            0 AS consumo_proprio,
            0 AS faturamento,
            0 AS escriturado,
@@ -220,7 +225,7 @@ estorno AS (
                     SELECT * FROM linhas_devolucao) u) l
     WINDOW mes AS (PARTITION BY l.mes
                    ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
-                            l.descricao_produto
+                            l.descricao_produto, l.sequencial_item
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
 )
 SELECT mes AS "MES",
@@ -250,4 +255,7 @@ SELECT mes AS "MES",
        fator * 100 AS "FATOR",
        CASE WHEN fator = 0 THEN 0 ELSE credito * fator END AS "ICMS_ESTORNAR"
   FROM estorno
- ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto
+-- the report's keys, then the line's item number, so that lines of one product in one
+-- document come in one order on every run
+ ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto,
+          sequencial_item

@@ -9,7 +9,8 @@
 --   average is not greater than 0), ICMS to reverse = ROUND(credit * factor, 2) with a
 --   factor of 0 counting as 1, appropriated credit = credit - ICMS to reverse.
 -- The host's function is asked once per company, stored year and month; the lines are
--- merged in the report's order, so one sort serves the merge, the month sums and the order.
+-- merged in the report's order, so one sort serves the merge, the month sums and the order
+-- (only the merged line's identifier, the last key, is sorted again within ties).
 WITH parametros AS NOT MATERIALIZED (
     SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
            CAST(:ANO AS numeric) AS ano,
@@ -32,12 +33,14 @@ periodo AS NOT MATERIALIZED (
         OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself.
+-- nothing, not even itself. A company listed twice is still one company (its lines count
+-- once), and a chosen company listed twice is refused, as a scalar sub-query does.
 grupo_cnpj AS NOT MATERIALIZED (
-    SELECT t.codigo_empresa
-      FROM parametros p
-      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
-      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+    SELECT DISTINCT t.codigo_empresa
+      FROM brexo_fis.empresa t
+     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
+                                        FROM brexo_fis.empresa e
+                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
 ),
 -- The classified lines of the group whose exit or entry date falls in a chosen month.
 classificadas AS NOT MATERIALIZED (
@@ -78,7 +81,7 @@ medias AS MATERIALIZED (
 ),
 -- Lines that agree in every column the report shows become one, amounts summed (nulls as
 -- 0), each with its company's month figures; the month name is the issue date's. Grouped
--- in the report's order, so that no other sort follows.
+-- in the report's order, so that later sorts only break its ties.
 linhas AS (
     SELECT ec.mes,
            -- the issue month's name in Portuguese capitals, blank-filled to nine characters
@@ -110,6 +113,8 @@ linhas AS (
            m.media_saidas,
            m.saida_sem_retorno,
            m.media_sem_retorno,
+           -- the first stored row of a merged line identifies it
+           min(ec.id_estorno_cred_prop_sai_benef) AS id_linha,
            sum(COALESCE(ec.valor_contabil, 0)) AS valor_contabil,
            sum(COALESCE(ec.base_calculo_icms, 0)) AS base_calculo_icms,
            sum(COALESCE(ec.valor_icms, 0)) AS valor_icms,
@@ -140,7 +145,7 @@ fator AS (
       FROM linhas l
     WINDOW mes AS (PARTITION BY l.mes
                    ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
-                            l.descricao_produto
+                            l.descricao_produto, l.id_linha
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
 ),
 -- ICMS to reverse = ROUND(credit * factor, 2), where a factor of exactly 0 counts as 1.
@@ -188,4 +193,6 @@ SELECT codigo_empresa AS "CODIGO_EMPRESA",
        icms_estornar AS "ICMS_ESTORNAR",
        credito - icms_estornar AS "CREDITO_APROPRIADO"
   FROM estorno
- ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto
+-- the report's keys, then the merged line's identifier, so that lines of one product in
+-- one document come in one order on every run
+ ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto, id_linha

@@ -46,32 +46,37 @@ periodo AS NOT MATERIALIZED (
         OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself.
+-- nothing, not even itself. A company listed twice is still one company (its lines count
+-- once), and a chosen company listed twice is refused, as a scalar sub-query does.
 grupo_cnpj AS NOT MATERIALIZED (
-    SELECT t.codigo_empresa
-      FROM parametros p
-      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
-      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+    SELECT DISTINCT t.codigo_empresa
+      FROM brexo_fis.empresa t
+     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
+                                        FROM brexo_fis.empresa e
+                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
 ),
 -- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
 -- order category and the customer's region; the line is own consumption (or billing) once
--- for every product of its material, rule item and listed rule that match.
+-- for every material row, product, state row of the customer's UF, rule item and listed
+-- rule that match. The states are counted here, with the rules, so that a UF listed twice
+-- multiplies only the lines these rules count, never the returns.
 regras_saida AS (
     SELECT m.codigo_material,
            ig.sequencial_categoria_pedido,
-           ig.destino,
+           est.uf,
            count(*) FILTER (WHERE r.consumo_proprio) AS vezes_consumo_proprio,
            count(*) FILTER (WHERE NOT r.consumo_proprio) AS vezes_faturamento
       FROM brexo_mat.material m
       JOIN brexo_ven.produto p ON p.codigo_material = m.codigo_material
       JOIN brexo_ven.item_grupo_icms ig ON ig.sequencial_grupo_icms = p.sequencial_grupo_icms
+      JOIN brexo_mat.estado est ON est.codigo_regiao_uf = ig.destino
       JOIN (SELECT sequencial_item_grupo_icms, true AS consumo_proprio
               FROM brexo_fis.estorno_consumo_proprio
             UNION ALL
             SELECT sequencial_item_grupo_icms, false
               FROM brexo_fis.estorno_faturamento_efetivo) r
         ON r.sequencial_item_grupo_icms = ig.sequencial_item_grupo_icms
-     GROUP BY m.codigo_material, ig.sequencial_categoria_pedido, ig.destino
+     GROUP BY m.codigo_material, ig.sequencial_categoria_pedido, est.uf
 ),
 -- A return line counts once per listed return category of its order category, with 0 where
 -- its material is excluded from that category.
@@ -103,9 +108,10 @@ exclusoes_escrituradas AS (
      GROUP BY c.sequencial_categoria_entrada, x.codigo_material
 ),
 -- Outgoing lines of the group, neither cancelled (C) nor denied (G), each counted as many
--- times as rule combinations match it: own consumption and billing in the month of the
--- issue date, returns (with an ICMS base) in the month of the exit date; a date after
--- midnight on its month's last day is in no month.
+-- times as rule combinations match it (each table joined here gives a line one row at
+-- most, so no line is repeated): own consumption and billing in the month of the issue
+-- date, returns (with an ICMS base) in the month of the exit date; a date after midnight
+-- on its month's last day is in no month.
 saidas AS (
     SELECT CASE WHEN nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
                                          + interval '1 month' - interval '1 day'
@@ -120,11 +126,10 @@ saidas AS (
       FROM brexo_fis.v_nota_saida_icms nsi
       JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
      CROSS JOIN periodo
-      LEFT JOIN brexo_mat.estado est ON est.uf = nsi.uf_cliente
       LEFT JOIN regras_saida r
              ON r.codigo_material = nsi.codigo_material
             AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
-            AND r.destino = est.codigo_regiao_uf
+            AND r.uf = nsi.uf_cliente
       LEFT JOIN categorias_devolucao d
              ON d.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
       LEFT JOIN exclusoes_devolucao x

@@ -28,12 +28,14 @@ calendario AS NOT MATERIALIZED (
         OR lpad(n.numero::text, 2, '0') = p.mes
 ),
 -- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself.
+-- nothing, not even itself. A company listed twice is still one company (its lines count
+-- once), and a chosen company listed twice is refused, as a scalar sub-query does.
 grupo_cnpj AS NOT MATERIALIZED (
-    SELECT t.codigo_empresa
-      FROM parametros p
-      JOIN brexo_fis.empresa e ON e.codigo_empresa = p.codigo_empresa
-      JOIN brexo_fis.empresa t ON NULLIF(TRIM(t.cgc), '') = NULLIF(TRIM(e.cgc), '')
+    SELECT DISTINCT t.codigo_empresa
+      FROM brexo_fis.empresa t
+     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
+                                        FROM brexo_fis.empresa e
+                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
 ),
 -- Stored rows of the group whose year followed by month, as text, is a chosen month's
 -- (the year written as the number it is: 2026, not 2026.0).

@@ -1,7 +1,7 @@
 -- Plain reading of the analytic own-consumption rule: the four document branches of the
 -- synthetic rule listing their lines, joined by UNION ALL, with the month figures as window
 -- sums partitioned by month. Slow and obviously right; the report's query must give the
--- same rows in the same order.
+-- same rows in the same order (the rule's keys, then the line's item number).
 WITH calendario AS (
     SELECT to_char(d, 'MM') AS mes,
            to_char(d, 'YYYYMM') AS ano_mes,
@@ -56,7 +56,7 @@ SELECT estorno.mes AS "MES",
                tmp.base_calculo_icms, COALESCE(tmp.aliquota_icms, 0) AS aliquota_icms,
                COALESCE(tmp.aliquota_reducao_icms, 0) AS aliquota_reducao_icms, tmp.valor_icms,
                tmp.codigo_empresa, tmp.sequencial_categoria_pedido, tmp.descricao_categoria_pedido,
-               tmp.id_nota_fiscal,
+               tmp.id_nota_fiscal, tmp.sequencial_item,
                sum(tmp.escriturado) OVER (PARTITION BY tmp.mes)
                    - sum(tmp.devolucao) OVER (PARTITION BY tmp.mes) AS credito,
                CASE WHEN sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.mes) > 0
@@ -70,7 +70,7 @@ SELECT estorno.mes AS "MES",
                        nsi.base_calculo_icms, nsi.aliquota_icms, nsi.aliquota_reducao_icms, nsi.valor_icms,
                        nsi.codigo_empresa, nsi.sequencial_categoria_pedido, nsi.descricao_categoria_pedido,
                        nsi.valor_contabil AS consumo_proprio, 0 AS faturamento, 0 AS escriturado,
-                       0 AS devolucao, nsi.id_nota_fiscal
+                       0 AS devolucao, nsi.id_nota_fiscal, nsi.sequencial_item
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal, brexo_mat.material m,
                        brexo_ven.produto p, brexo_mat.estado est, brexo_ven.item_grupo_icms ig,
                        brexo_fis.estorno_consumo_proprio ec
@@ -90,7 +90,7 @@ SELECT estorno.mes AS "MES",
                        nsi.descricao AS descricao_produto, nsi.valor_contabil, nsi.cst_icms, nsi.cfop,
                        nsi.base_calculo_icms, nsi.aliquota_icms, nsi.aliquota_reducao_icms, nsi.valor_icms,
                        nsi.codigo_empresa, nsi.sequencial_categoria_pedido, nsi.descricao_categoria_pedido,
-                       0, nsi.valor_contabil, 0, 0, nsi.id_nota_fiscal
+                       0, nsi.valor_contabil, 0, 0, nsi.id_nota_fiscal, nsi.sequencial_item
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal, brexo_mat.material m,
                        brexo_ven.produto p, brexo_mat.estado est, brexo_ven.item_grupo_icms ig,
                        brexo_fis.estorno_faturamento_efetivo ef
@@ -116,7 +116,7 @@ SELECT estorno.mes AS "MES",
                                    WHERE ep.codigo_material = nei.codigo_material
                                      AND ep.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada) > 0
                             THEN 0 ELSE nei.valor_icms END,
-                       0, nei.id_nota_fiscal
+                       0, nei.id_nota_fiscal, nei.sequencial_item
                   FROM brexo_fis.v_nota_entrada_icms nei, calendario cal,
                        brexo_fis.estorno_categoria_escriturada ec
                  WHERE ec.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
@@ -135,7 +135,7 @@ SELECT estorno.mes AS "MES",
                                           WHERE ep.codigo_material = nsi.codigo_material
                                             AND ep.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao)
                             THEN 0 ELSE nsi.valor_icms END,
-                       nsi.id_nota_fiscal
+                       nsi.id_nota_fiscal, nsi.sequencial_item
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal,
                        brexo_fis.estorno_categoria_devolucao ec
                  WHERE ec.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
@@ -144,4 +144,4 @@ SELECT estorno.mes AS "MES",
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
                    AND nsi.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final) tmp) estorno
  ORDER BY estorno.mes, estorno.mes_extenso, estorno.order_tipo, estorno.data_emissao,
-          estorno.id_nota_fiscal, estorno.descricao_produto
+          estorno.id_nota_fiscal, estorno.descricao_produto, estorno.sequencial_item

@@ -1,6 +1,7 @@
 -- Plain reading of the analytic credit-reversal rule, four levels: the classified lines of
 -- the group in a chosen month grouped by every shown column; the month figures as window
--- sums with the host's average called on every line; the factor; the output.
+-- sums with the host's average called on every line; the factor; the output. Ordered by the
+-- rule's keys, then by the merged line's first stored row.
 WITH calendario AS (
     SELECT to_char(d, 'MM') AS mes,
            to_char(d, 'YYYY') AS ano,
@@ -58,6 +59,7 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                        tmp.valor_icms,
                        CASE WHEN tmp.order_tipo = 0 THEN tmp.escriturado ELSE tmp.devolucao END AS valor_icms_estornar,
                        tmp.sequencial_categoria_pedido, tmp.descricao_categoria_pedido, tmp.id_nota_fiscal,
+                       tmp.id_linha,
                        sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.ano, tmp.mes) AS saida_beneficiadas,
                        round(brexo_fis.media_creditos_proporcional(tmp.codigo_empresa, tmp.ano, tmp.mes,
                              sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.ano, tmp.mes), 'B'), 3) AS media_saidas,
@@ -82,6 +84,7 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                                ec.tipo AS order_tipo,
                                ec.documento, ec.especie, ec.serie, ec.data_emissao, ec.categoria,
                                ec.codigo_material, ec.codigo_produto, ec.descricao AS descricao_produto,
+                               min(ec.id_estorno_cred_prop_sai_benef) AS id_linha,
                                sum(COALESCE(ec.valor_contabil, 0)) AS valor_contabil,
                                ec.cst_icms, ec.cfop,
                                sum(COALESCE(ec.base_calculo_icms, 0)) AS base_calculo_icms,
@@ -104,4 +107,4 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                                   ec.aliquota_icms, ec.aliquota_reducao_icms, ec.sequencial_categoria_pedido,
                                   ec.descricao_categoria_pedido, ec.id_nota_fiscal) tmp) tmp2) estorno
  ORDER BY estorno.mes, estorno.mes_extenso, estorno.order_tipo, estorno.data_emissao,
-          estorno.id_nota_fiscal, estorno.descricao_produto
+          estorno.id_nota_fiscal, estorno.descricao_produto, estorno.id_linha

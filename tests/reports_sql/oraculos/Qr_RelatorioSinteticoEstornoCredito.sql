@@ -1,7 +1,8 @@
 -- Plain reading of the synthetic credit-reversal rule: the stored rows of the CNPJ group
 -- whose year followed by month lies between the month's first and last year-month texts,
 -- with the month name rebuilt from the stored month, and a zero row of the chosen company
--- per month, joined by UNION ALL and summed.
+-- per month, joined by UNION ALL and summed. The rule leaves the companies of one month in
+-- any order; they are ordered by code here, as the report's query orders them.
 WITH calendario AS (
     SELECT to_char(d, 'MM') AS mes,
            to_char(d, 'YYYY') AS ano,
@@ -61,4 +62,4 @@ SELECT tmp.codigo_empresa AS "CODIGO_EMPRESA",
                0, 0, 0, 0, 0, 0, 0, 0, 0, 0
           FROM calendario cal) tmp
  GROUP BY tmp.codigo_empresa, tmp.mes, tmp.ano, tmp.mes_extenso
- ORDER BY tmp.ano, tmp.mes, tmp.mes_extenso
+ ORDER BY tmp.ano, tmp.mes, tmp.mes_extenso, tmp.codigo_empresa

@@ -1,5 +1,6 @@
 // Start-up, hand-over, data module and server look-ups against the real server.
 #include "platform/db/DbError.h"
+#include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
 #include "plugin/Biblioteca.h"
 #include "session/U_Datamodule_Library.h"
@@ -258,7 +259,7 @@ TEST_F(Consultas, LogotipoOnlyFromAWindowsBitmapAndNeverFails)
 
 TEST_F(Consultas, ClockCompanyUserAndRights)
 {
-    EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LT(qAbs(DataHoraServidor().secsTo(plat::db::wallClock(QDateTime::currentDateTime()))), 5);
     EXPECT_EQ(EmpresaAtual(), 0); // null reads as 0
     pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(12)"));
     EXPECT_EQ(EmpresaAtual(), 12);

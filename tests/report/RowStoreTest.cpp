@@ -26,8 +26,9 @@ TEST(RowStore, KeepsValuesOfEveryType) {
     EXPECT_EQ(store.columnIndex("Texto"), 0);
     EXPECT_EQ(store.columnIndex("outro"), -1);
     for (int c = 0; c < store.columnCount(); ++c) {
-        if (c != 3)
-            EXPECT_EQ(store.value(0, c), row[size_t(c)]) << c;
+        if (c == 3)
+            continue;
+        EXPECT_EQ(store.value(0, c), row[size_t(c)]) << c;
     }
     // a date and time comes back as it reads on the wall, whatever zone it was made in
     const QDateTime lida = store.value(0, 3).toDateTime();

@@ -12,9 +12,9 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
 {
     const auto settings = plat::db::ConnectionSettings::load();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    plat::db::applyServerName(db, settings.serverName);
     db.setUserName(settings.userName);
     db.setPassword(settings.password);
+    plat::db::applyServerName(db, settings.serverName);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
         throw plat::db::EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") +

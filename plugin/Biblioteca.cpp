@@ -87,6 +87,9 @@ void Finalizar()
     liberar(F_Erro);
     liberar(DataModule_Library);
     plat::dbwidgets::runDeferredFinalization();
+    // The shared objects are gone: an export called after this starts the library again
+    // instead of reaching for them.
+    g_iniciada = false;
 }
 
 void Descarregar()

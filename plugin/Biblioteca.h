@@ -5,14 +5,15 @@
 
 namespace Biblioteca {
 
-// Runs once while the library is loaded (needs the host's QApplication).
+// Runs while the library is loaded (needs the host's QApplication), and again when an
+// export is called after Finalizar.
 void Iniciar();
 bool Iniciada();
 // DBSync's nine steps on handle H.
 void DBSync(plat::db::Handle H);
 // Opens one new report window, modally or not.
 void ExibirRelatorio(bool modal);
-// Frees the shared objects; harmless when called again.
+// Frees the shared objects and leaves the library not started; harmless when called again.
 void Finalizar();
 // Destroys what the application object still owns (library unload).
 void Descarregar();

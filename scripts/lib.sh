@@ -9,7 +9,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR
 fi
 PGBIN=/usr/lib/postgresql/15/bin
-PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libpq-dev libgl1-mesa-dev
+PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev libpq-dev
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils
           libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth)
 
@@ -64,11 +64,15 @@ load_host_db() {
     for f in "$ROOT"/host/db/[0-9]*.sql; do
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
     done
-    psql -q -X -v ON_ERROR_STOP=1 -v senha="$ESTORNO_ROLE_PASSWORD" -d "$db" >/dev/null <<'SQL'
+    # The password goes in on standard input (\prompt reads it there when the script comes
+    # from -f): any local user can read a program's arguments.
+    psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f <(cat <<'SQL'
+\prompt senha
 INSERT INTO brexo.senha_papel (papel, senha_hash)
 VALUES ('brexo_user', encode(sha256(convert_to(:'senha', 'UTF8')), 'hex'))
 ON CONFLICT (papel) DO UPDATE SET senha_hash = EXCLUDED.senha_hash;
 SQL
+) >/dev/null <<<"$ESTORNO_ROLE_PASSWORD"
     if [ -n "$size" ]; then
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -c "CALL brexo_demo.gerar($size)" >/dev/null
     fi

@@ -17,7 +17,9 @@ void CriarJanelas() {
     F_PesquisaGlobal = app.own(std::make_unique<TF_PesquisaGlobal>());
     F_PesquisaGlobal2 = app.own(std::make_unique<TF_PesquisaGlobal2>());
     F_PesquisaGlobal5 = app.own(std::make_unique<TF_PesquisaGlobal5>());
-    F_PesquisaGlobal5Report = app.own(std::make_unique<TF_PesquisaGlobal5Report>());
+    // Not freed by LibExit: a start after it keeps the one there is.
+    if (!F_PesquisaGlobal5Report)
+        F_PesquisaGlobal5Report = app.own(std::make_unique<TF_PesquisaGlobal5Report>());
 }
 
 void LiberarJanelas() {

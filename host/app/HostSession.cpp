@@ -12,9 +12,9 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
 {
     const auto settings = plat::db::ConnectionSettings::load();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    plat::db::applyServerName(db, settings.serverName);
     db.setUserName(settings.userName);
     db.setPassword(settings.password);
+    plat::db::applyServerName(db, settings.serverName);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
         throw plat::db::EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") +
@@ -66,8 +66,7 @@ QString HostSession::userName() const
     return scalar(QStringLiteral("SELECT session_user")).toString();
 }
 
-void HostSession::writeHandOver(int language)
-{
+QStringList HostSession::writeHandOver(int language) {
     const auto settings = plat::db::ConnectionSettings::load();
     // The password stays out of the table: the plug-in works on this connection and
     // never needs to open one of its own.
@@ -78,7 +77,11 @@ void HostSession::writeHandOver(int language)
         {QStringLiteral("USER NAME"), settings.userName},
     };
     int position = 1;
-    for (const auto& [name, value] : rows)
+    QStringList lines;
+    for (const auto& [name, value] : rows) {
         exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES (?, ?, ?)"),
              {QStringLiteral("*BDE*") + name, value, position++});
+        lines << name + QLatin1Char('=') + value;
+    }
+    return lines;
 }

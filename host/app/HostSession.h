@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class HostSession {
@@ -15,8 +16,9 @@ public:
     plat::db::Handle handle() const { return m_handle; }
     int company() const { return m_company; }
     QString userName() const;
-    // Writes the rows DBSync consumes: language, default company, server and user.
-    void writeHandOver(int language);
+    // Writes the rows DBSync consumes: language, default company, server and user. Returns
+    // them as the parameter lines the plug-in should end up with.
+    QStringList writeHandOver(int language);
     QVariant scalar(const QString& sql) const;
 
 private:

@@ -30,17 +30,21 @@ PluginLoader::~PluginLoader()
 
 void PluginLoader::dbSync(std::uint32_t handle)
 {
+    // An export after LibExit starts the library again, which then needs LibExit again.
+    m_exited = false;
     // The first and third arguments carry nothing.
     m_dbSync(0, static_cast<std::int32_t>(handle), 0);
 }
 
 void PluginLoader::openReport(bool modal)
 {
+    m_exited = false;
     m_openReport(0, modal ? 1 : 0);
 }
 
 void PluginLoader::openReportFlag(std::int32_t flag)
 {
+    m_exited = false;
     m_openReport(0x7777, flag);
 }
 

@@ -7,7 +7,7 @@ class PluginLoader {
 public:
     // Throws std::runtime_error with dlerror()'s text when loading fails.
     explicit PluginLoader(const QString& path);
-    ~PluginLoader(); // LibExit (if not yet called), then unload
+    ~PluginLoader(); // LibExit (unless called since the last export), then unload
 
     void dbSync(std::uint32_t handle);
     void openReport(bool modal);

@@ -5,6 +5,7 @@
 #include "platform/app/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/report/OutputFile.h"
 #include "platform/report/ReportRun.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
@@ -15,7 +16,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -40,6 +41,15 @@ QString textoDaLista(const QStringList& sql, const QString& chave, const QString
     return {};
 }
 
+bool empresaExiste(int empresa) {
+    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("SELECT count(*) AS \"N\" FROM brexo_fis.empresa"),
+              QStringLiteral(" WHERE codigo_empresa = CAST(:CODIGO_EMPRESA AS numeric)")});
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
+
 Estorno::Consulta consultaDe(const Estorno::Computacao& c)
 {
     if (c.analitico)
@@ -52,7 +62,8 @@ int executar(const QCommandLineParser& args)
     bool ok = false;
     const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
     if (!ok)
-        throw ErroArgumento(QStringLiteral("--empresa must be a company code (a whole number)"));
+        throw ErroArgumento(
+            QStringLiteral("--empresa deve ser o código de uma empresa (um número inteiro)"));
     const int ano = args.value(QStringLiteral("ano")).toInt(&ok);
     if (!ok || ano < 1 || ano > 9999)
         throw ErroArgumento(QStringLiteral("--ano must be a year such as 2026"));
@@ -61,19 +72,22 @@ int executar(const QCommandLineParser& args)
         mes = QStringLiteral("00");
     if (mes.size() == 1)
         mes.prepend(QLatin1Char('0'));
+    // Digits only: the number conversion would also take a sign ("+1").
+    const bool digitos =
+        std::all_of(mes.cbegin(), mes.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int numeroMes = mes.toInt(&ok);
-    if (!ok || numeroMes < 0 || numeroMes > 12 || mes.size() != 2)
-        throw ErroArgumento(QStringLiteral("--mes must be 00 (all months) or 01 to 12"));
+    if (!digitos || !ok || numeroMes < 0 || numeroMes > 12 || mes.size() != 2)
+        throw ErroArgumento(QStringLiteral("--mes deve ser 00 (todos os meses) ou de 01 a 12"));
     const QString tipo = args.value(QStringLiteral("tipo"));
     const QString forma = args.value(QStringLiteral("forma"));
     if (tipo != QLatin1String("consumo") && tipo != QLatin1String("credito"))
-        throw ErroArgumento(QStringLiteral("--tipo must be consumo or credito"));
+        throw ErroArgumento(QStringLiteral("--tipo deve ser consumo ou credito"));
     if (forma != QLatin1String("sintetico") && forma != QLatin1String("analitico"))
-        throw ErroArgumento(QStringLiteral("--forma must be sintetico or analitico"));
+        throw ErroArgumento(QStringLiteral("--forma deve ser sintetico ou analitico"));
     const QString pdf = args.value(QStringLiteral("pdf"));
     const QString csv = args.value(QStringLiteral("csv"));
     if (pdf.isEmpty() == csv.isEmpty())
-        throw ErroArgumento(QStringLiteral("give exactly one of --pdf FILE or --csv FILE"));
+        throw ErroArgumento(QStringLiteral("informe --pdf ARQUIVO ou --csv ARQUIVO (um dos dois)"));
 
     const Estorno::Computacao& escolha = Estorno::escolherComputacao(
         forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
@@ -82,12 +96,18 @@ int executar(const QCommandLineParser& args)
     DataModule_Library = modulo.get();
     modulo->Database1->open();
 
-    // The header's look-ups come first: the connection serves nothing else while the
-    // computation's rows are coming.
-    const QString textoEmpresa = textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
-                                              QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
-    if (textoEmpresa.isEmpty())
-        throw ErroArgumento(QStringLiteral("company %1 does not exist or is not visible to this user").arg(empresa));
+    // The user's right to the company first, for every output, as the window offers only
+    // the companies of its list. The header's look-ups come before the computation too: the
+    // connection serves nothing else while its rows are coming.
+    const QString textoEmpresa =
+        textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
+                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+    if (textoEmpresa.isEmpty()) {
+        if (!empresaExiste(empresa))
+            throw ErroArgumento(QStringLiteral("a empresa %1 não existe").arg(empresa));
+        throw ErroArgumento(
+            QStringLiteral("o usuário não tem permissão para ver a empresa %1").arg(empresa));
+    }
     const QString textoMes =
         textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
@@ -105,12 +125,11 @@ int executar(const QCommandLineParser& args)
     }
 
     if (!csv.isEmpty()) {
-        QSaveFile arquivo(csv);
-        if (!arquivo.open(QIODevice::WriteOnly))
-            throw plat::Exception(QStringLiteral("cannot write %1: %2").arg(csv, arquivo.errorString()));
+        // Replaces the file only once the new one is complete.
+        plat::report::OutputFile arquivo(csv);
+        arquivo.openOrRaise();
         escreverCsv(consulta, arquivo);
-        if (!arquivo.commit())
-            throw plat::Exception(QStringLiteral("cannot write %1: %2").arg(csv, arquivo.errorString()));
+        arquivo.commitOrRaise();
         return Ok;
     }
 
@@ -138,8 +157,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
-        "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
-        "Exit status: 0 done, 1 database or file error, 2 bad arguments, 3 no data."));
+        "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* "
+        "variables).\n"
+        "Exit status: 0 done, 1 database or file error, 2 bad arguments or a company that does not "
+        "exist or may not be seen, 3 no data."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."), QStringLiteral("code")},
@@ -162,7 +183,7 @@ int main(int argc, char** argv)
     }
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
         if (!parser.isSet(QString::fromLatin1(required))) {
-            std::fprintf(stderr, "estorno-relatorio: --%s is required (see --help)\n", required);
+            std::fprintf(stderr, "estorno-relatorio: --%s é obrigatório (veja --help)\n", required);
             return ErroArgumentos;
         }
     try {
@@ -171,7 +192,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));
         return ErroArgumentos;
     } catch (const plat::db::EDatabaseError& e) {
-        std::fprintf(stderr, "estorno-relatorio: database error: %s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "estorno-relatorio: erro no banco de dados: %s\n",
+                     qPrintable(e.message()));
         return ErroBanco;
     } catch (const plat::Exception& e) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));

@@ -3,6 +3,7 @@
 #include "host/app/HostSession.h"
 #include "host/app/PluginLoader.h"
 #include "platform/app/Exceptions.h"
+#include "platform/db/Database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,17 +79,29 @@ int main(int argc, char** argv)
     try {
         HostSession session;
         PluginLoader loader(parser.value(plugin));
-        session.writeHandOver(1);
+        const QStringList handedOver = session.writeHandOver(1);
         loader.dbSync(session.handle());
         const int left = session.scalar(QStringLiteral(
             "SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'")).toInt();
         if (parser.isSet(smoke)) {
+            // The session layer is one for the process, so the plug-in's database component
+            // is found by its alias: its parameter list is what the hand-over gave it.
+            const plat::db::Database* library =
+                plat::db::Database::findByAlias(QStringLiteral("Data_Base"));
+            const QStringList received = library ? library->params() : QStringList();
+            qsizetype reached = 0;
+            for (const QString& line : handedOver)
+                reached += received.contains(line);
+            const bool complete = received == handedOver;
             std::printf("Plug-in %s loaded; DBSync bound handle %u (user %s, company %d); "
+                        "hand-over: %lld of %lld parameters reached the plug-in%s; "
                         "hand-over rows left: %d; LibExit done.\n",
                         qPrintable(parser.value(plugin)), session.handle(),
-                        qPrintable(session.userName()), session.company(), left);
+                        qPrintable(session.userName()), session.company(),
+                        static_cast<long long>(reached), static_cast<long long>(handedOver.size()),
+                        complete ? "" : " (the list differs)", left);
             loader.libExit();
-            return left == 0 ? 0 : 1;
+            return left == 0 && complete ? 0 : 1;
         }
         int rc;
         {

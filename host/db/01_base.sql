@@ -28,15 +28,35 @@ GRANT brexo_user TO brexo_app;
 CREATE OR REPLACE VIEW brexo.dual AS SELECT 'X'::varchar(1) AS dummy;
 CREATE OR REPLACE VIEW public.dual AS SELECT 'X'::varchar(1) AS dummy;
 
--- Hand-over rows the host writes before it calls DBSync.
-CREATE TABLE brexo.brexo_session (
+-- Rows that belong to one session (hand-over rows, recorded inconsistencies) are kept per
+-- backend: its process id, and its start time, because the system hands a process id out
+-- again once its backend has ended. Only a superuser may read another backend's start
+-- time, hence the definer's rights.
+CREATE OR REPLACE FUNCTION brexo.inicio_backend() RETURNS timestamptz
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT a.backend_start FROM pg_stat_get_activity(pg_backend_pid()) AS a
+$$;
+
+-- Hand-over rows the host writes before it calls DBSync. Many host programs share the
+-- database, so each backend sees and deletes only the rows it wrote itself, through the
+-- view that keeps the table's old name.
+CREATE TABLE brexo.brexo_session_backend (
     id        bigserial PRIMARY KEY,
+    pid       integer      NOT NULL DEFAULT pg_backend_pid(),
+    inicio    timestamptz  NOT NULL DEFAULT brexo.inicio_backend(),
     name      varchar(100) NOT NULL,
     c_value   varchar(4000),
     n_value   numeric,
     criado_em timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0)
 );
-CREATE INDEX brexo_session_name_idx ON brexo.brexo_session (name varchar_pattern_ops);
+CREATE INDEX brexo_session_backend_idx
+    ON brexo.brexo_session_backend (pid, inicio, name varchar_pattern_ops);
+
+CREATE OR REPLACE VIEW brexo.brexo_session WITH (security_barrier) AS
+SELECT id, name, c_value, n_value, criado_em
+  FROM brexo.brexo_session_backend
+ WHERE pid = pg_backend_pid()
+   AND inicio = brexo.inicio_backend();
 
 -- Companies.
 CREATE TABLE brexo_fis.empresa (
@@ -191,8 +211,12 @@ $$;
 
 -- Accounting inconsistencies: the online-accounting run leaves them pending per session;
 -- grava_inconsistencia records them, zera_inconsistencia resets the pending state.
-CREATE TABLE brexo_fis.inconsistencia_contabilizacao (
+-- The recorded ones are the session's own, as the pending ones are: a session that lists
+-- and clears its inconsistencies never sees or deletes another's.
+CREATE TABLE brexo_fis.inconsistencia_contabilizacao_backend (
     id             bigserial PRIMARY KEY,
+    pid            integer     NOT NULL DEFAULT pg_backend_pid(),
+    inicio         timestamptz NOT NULL DEFAULT brexo.inicio_backend(),
     codigo_empresa numeric(6),
     data           timestamp(0),
     chave          numeric(12),
@@ -200,6 +224,14 @@ CREATE TABLE brexo_fis.inconsistencia_contabilizacao (
     documento      varchar(30),
     descricao_erro varchar(4000)
 );
+CREATE INDEX inconsistencia_contabilizacao_backend_idx
+    ON brexo_fis.inconsistencia_contabilizacao_backend (pid, inicio);
+
+CREATE OR REPLACE VIEW brexo_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
+SELECT id, codigo_empresa, data, chave, especie, documento, descricao_erro
+  FROM brexo_fis.inconsistencia_contabilizacao_backend
+ WHERE pid = pg_backend_pid()
+   AND inicio = brexo.inicio_backend();
 
 CREATE UNLOGGED TABLE brexo_fis.inconsistencia_pendente (
     id             bigserial PRIMARY KEY,

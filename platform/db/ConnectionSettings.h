@@ -1,14 +1,14 @@
 #pragma once
 // Connection settings of an installation: server, user, password and the application
 // role's password. Read from an INI file (ESTORNO_CONFIG, or "estorno.ini" beside the
-// executable, section [database]) and overridden by ESTORNO_* environment variables.
-// Secrets are never logged or shown.
+// executable, section [database]; values as written, see README) and overridden by
+// ESTORNO_* environment variables. Secrets are never logged or shown.
 #include <QString>
 
 namespace plat::db {
 
 struct ConnectionSettings {
-    QString serverName;   // "host=... port=... dbname=..." or a database name
+    QString serverName; // libpq's "host=... port=... dbname=..." or a database name
     QString userName;
     QString password;
     QString rolePassword;

@@ -5,8 +5,11 @@
 
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <algorithm>
+#include <libpq-fe.h>
+#include <memory>
 
 namespace plat::db {
 
@@ -102,16 +105,19 @@ void Database::open()
     const QString conn = QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        applyServerName(db, paramValue(QStringLiteral("SERVER NAME")));
+        auto forget = qScopeGuard([&] {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(conn);
+        });
         db.setUserName(paramValue(QStringLiteral("USER NAME")));
         db.setPassword(paramValue(QStringLiteral("PASSWORD")));
+        applyServerName(db, paramValue(QStringLiteral("SERVER NAME")));
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QSqlError err = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(conn);
             throw EDatabaseError(err.text(), err.nativeErrorCode(), true);
         }
+        forget.dismiss();
     }
     m_connectionName = conn;
     m_handle = 0;
@@ -165,20 +171,56 @@ void Database::unregisterDataset(Query* query)
 void applyServerName(QSqlDatabase& db, const QString& serverName)
 {
     const QString server = serverName.trimmed();
-    if (!server.contains(QLatin1Char('='))) {
+    const bool conninfo = server.contains(QLatin1Char('=')) ||
+                          server.startsWith(QLatin1String("postgresql://")) ||
+                          server.startsWith(QLatin1String("postgres://"));
+    if (!conninfo) {
         db.setDatabaseName(server);
         return;
     }
-    for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        const QString k = part.left(eq).toLower(), v = part.mid(eq + 1);
-        if (k == QLatin1String("host"))
-            db.setHostName(v);
-        else if (k == QLatin1String("port"))
-            db.setPort(v.toInt());
-        else if (k == QLatin1String("dbname"))
-            db.setDatabaseName(v);
+    // libpq's own reading, so its quoting holds and a keyword it does not know is refused
+    // here instead of being dropped.
+    char* error = nullptr;
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfoParse(server.toUtf8().constData(), &error), &PQconninfoFree);
+    if (!options) {
+        const QString reason = error ? QString::fromUtf8(error).trimmed() : QString();
+        PQfreemem(error);
+        throw EDatabaseError(
+            QStringLiteral("A configuração de conexão SERVER NAME não é válida: %1").arg(reason));
     }
+    QStringList others;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString key = QString::fromLatin1(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
+        bool isNumber = false;
+        const int port = value.toInt(&isNumber);
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("dbname"))
+            db.setDatabaseName(value);
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("password"))
+            db.setPassword(value);
+        else if (key == QLatin1String("port") && isNumber)
+            db.setPort(port);
+        else if (value.contains(QLatin1Char(';')))
+            // the driver turns every ';' of its options into a blank
+            throw EDatabaseError(
+                QStringLiteral("A configuração de conexão SERVER NAME não é válida: o valor de "
+                               "\"%1\" não pode conter \";\"")
+                    .arg(key));
+        else
+            others << key + QStringLiteral("='") +
+                          QString(value)
+                              .replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                              .replace(QLatin1Char('\''), QLatin1String("\\'")) +
+                          QLatin1Char('\'');
+    }
+    db.setConnectOptions(others.join(QLatin1Char(';')));
 }
 
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode)

@@ -64,8 +64,11 @@ private:
     std::vector<Query*> m_datasets;
 };
 
-// Points a connection at the server a "SERVER NAME" value names: "host=... port=...
-// dbname=..." or just a database name.
+// Points a connection at the server a "SERVER NAME" value names: libpq's connection
+// string ("host=... port=... dbname=... sslmode=...", any libpq keyword, values quoted
+// as libpq quotes them) or URI, or just a database name. A user or password given there
+// wins over the connection's own. Raises EDatabaseError naming a keyword libpq does not
+// know, or a value it cannot pass on.
 void applyServerName(QSqlDatabase& db, const QString& serverName);
 
 // True when an error text or code means the server connection is gone.

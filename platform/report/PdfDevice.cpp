@@ -1,10 +1,10 @@
 #include "platform/report/PdfDevice.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/OutputFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -19,28 +19,21 @@ void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges
     if (pages.empty())
         throw Exception(QStringLiteral("Nenhuma página do relatório está no intervalo pedido."));
 
+    // Not committed (an error, a killed run), the new file never takes the target's place.
+    OutputFile file(fileName);
+    file.openOrRaise();
     const Report& report = run.report();
-    bool done = false;
     {
-        QPdfWriter writer(fileName);
+        QPdfWriter writer(&file);
         writer.setPageLayout(report.page.pageLayout());
         writer.setTitle(report.documentName);
         writer.setCreator(QStringLiteral("estorno"));
         QPainter painter;
-        if (!painter.begin(&writer))
+        if (!painter.begin(&writer)) {
+            file.raiseIfFailed();
             throw Exception(
                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-        struct RemoveUnlessDone {
-            const bool& done;
-            QPainter& painter;
-            const QString& fileName;
-            ~RemoveUnlessDone() {
-                if (!done) {
-                    painter.end();
-                    QFile::remove(fileName);
-                }
-            }
-        } cleanup{done, painter, fileName};
+        }
         const double scale = writer.resolution() / 72.0;
         for (size_t k = 0; k < pages.size(); ++k) {
             if (k > 0)
@@ -49,12 +42,16 @@ void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges
             painter.scale(scale, scale);
             run.paintPage(pages[k], painter);
             painter.restore();
+            // The writer does not look at what its writes return: stop at the first failure.
+            file.raiseIfFailed();
         }
-        if (!painter.end())
+        if (!painter.end()) {
+            file.raiseIfFailed();
             throw Exception(
                 QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-        done = true;
+        }
     }
+    file.commitOrRaise();
 }
 
 } // namespace plat::report

@@ -10,8 +10,8 @@ class ReportRun;
 
 class PdfDevice {
 public:
-    // All pages, or those in ranges (1-based). Raises plat::Exception when the file cannot
-    // be written; a file left half-written is removed.
+    // All pages, or those in ranges (1-based). The file is replaced only once the new one is
+    // complete; raises plat::Exception when it cannot be written, and the old file stays.
     static void write(ReportRun& run, const QString& fileName,
                       const QPageRanges& ranges = QPageRanges());
 };

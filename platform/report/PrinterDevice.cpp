@@ -1,6 +1,7 @@
 #include "platform/report/PrinterDevice.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 
@@ -52,8 +53,14 @@ void PrinterDevice::setUp(QPrinter& printer, const Report& report) {
 }
 
 void PrinterDevice::print(ReportRun& run, QPrinter& printer) {
-    const int count = run.pageCount();
     const QPageRanges ranges = printer.pageRanges();
+    // Printing to a file goes through the file device, which replaces the file only once
+    // the new one is complete.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        PdfDevice::write(run, printer.outputFileName(), ranges);
+        return;
+    }
+    const int count = run.pageCount();
     std::vector<int> pages;
     for (int i = 0; i < count; ++i)
         if (ranges.isEmpty() || ranges.contains(i + 1))

@@ -24,6 +24,7 @@ public:
     // "<documents>/Report.pdf".
     static QString defaultOutputFile(const Report& report);
     // Prints the run on a printer that is set up (honours its page ranges and page order).
+    // A printer set to a PDF file writes it through PdfDevice, in page order.
     static void print(ReportRun& run, QPrinter& printer);
 };
 

@@ -1,11 +1,22 @@
 // The batch tool as a user runs it: arguments, exit codes, CSV and PDF output.
 #include "tests/support/PgTestDatabase.h"
 
+#include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -13,6 +24,16 @@ struct Resultado {
     int codigo;
     QString saida;
     QString erro;
+    bool morto = false; // ended by a signal
+};
+
+// How the tool is run besides its arguments.
+struct Execucao {
+    QString servidor;              // SERVER NAME; null: the test database
+    rlim_t limiteArquivo = 0;      // largest file it may write (0: no limit), as a full disk
+    bool morreNoLimite = false;    // going past the limit ends it, half-way through a file
+    std::function<void()> antes;   // before it starts
+    std::function<void()> durante; // while it runs
 };
 
 class RelatorioLote : public ::testing::Test {
@@ -24,24 +45,47 @@ protected:
     {
         pg = new PgTestDatabase;
         pg->execAdmin(QStringLiteral("CALL brexo_demo.gerar(600)"));
+        // Company 125 exists, but this user may not see it.
+        pg->execAdmin(
+            QStringLiteral("DELETE FROM brexo.usuario_empresa WHERE codigo_empresa = 125"));
     }
     static void TearDownTestSuite()
     {
         delete pg;
         pg = nullptr;
     }
-    Resultado rodar(const QStringList& args, const QString& servidor = QString())
-    {
+    Resultado rodar(const QStringList& args, const QString& servidor = QString()) {
+        Execucao e;
+        e.servidor = servidor;
+        return rodar(args, e);
+    }
+    Resultado rodar(const QStringList& args, const Execucao& e) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), servidor.isNull() ? pg->serverName() : servidor);
+        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"),
+                   e.servidor.isNull() ? pg->serverName() : e.servidor);
         env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
         env.insert(QStringLiteral("ESTORNO_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
         p.setProcessEnvironment(env);
+        const rlim_t limite = e.limiteArquivo;
+        const bool morre = e.morreNoLimite;
+        p.setChildProcessModifier([limite, morre] {
+            if (limite == 0)
+                return;
+            rlimit r{};
+            getrlimit(RLIMIT_FSIZE, &r);
+            r.rlim_cur = limite;
+            setrlimit(RLIMIT_FSIZE, &r);
+            signal(SIGXFSZ, morre ? SIG_DFL : SIG_IGN);
+        });
+        if (e.antes)
+            e.antes();
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
+        if (e.durante)
+            e.durante();
         p.waitForFinished(120000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardError()), p.exitStatus() == QProcess::CrashExit};
     }
     QString arquivo(const char* nome) const { return dir.filePath(QString::fromLatin1(nome)); }
 };
@@ -125,7 +169,253 @@ TEST_F(RelatorioLote, NoDataAndDatabaseErrorsExitNonZero)
                                    "--csv", arquivo("e.csv")},
                                   QStringLiteral("host=/nonexistent port=1 dbname=nada"));
     EXPECT_EQ(banco.codigo, 1);
-    EXPECT_TRUE(banco.erro.contains(QStringLiteral("database error"))) << banco.erro.toStdString();
+    EXPECT_TRUE(banco.erro.contains(QStringLiteral("erro no banco de dados")))
+        << banco.erro.toStdString();
+}
+
+// A superuser connection of the test's own to the test database.
+class Administrador {
+public:
+    explicit Administrador(const QString& banco) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nome);
+        db.setHostName(PgTestDatabase::host());
+        db.setPort(PgTestDatabase::port());
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(banco);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+    }
+    ~Administrador() {
+        QSqlDatabase::database(m_nome, false).close();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    QString exec(const QString& sql) const {
+        QSqlQuery q(QSqlDatabase::database(m_nome, false));
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+private:
+    QString m_nome = QStringLiteral("administrador");
+};
+
+enum class Antes {
+    Nada,
+    ArquivoAntigo, // the target holds a file of before, which must stay as it was
+    SobArquivo,    // the target's folder is a regular file
+};
+
+struct CasoLote {
+    const char* nome;
+    QStringList args; // "{pasta}": the case's own folder
+    Antes antes;
+    int codigo; // -1: ended by a signal
+    const char* mensagem;
+    rlim_t limiteArquivo = 0;
+    bool morreNoLimite = false;
+    bool servidorCai = false;
+    const char* servidor = nullptr; // appended to the test database's SERVER NAME
+};
+
+// What a user or an administrator meets: bad arguments, a company that does not exist or
+// may not be seen, targets that cannot be written, a disk that fills up, a run killed
+// half-way, a server that goes away, a connection setting with a typo. Each gives its exit
+// status and a message that says what went wrong; nothing partial is left behind, a file
+// that was there stays as it was, and the role password never shows.
+TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
+    const QStringList consumo{"--empresa", "1",       "--ano",   "2026",
+                              "--tipo",    "consumo", "--forma", "sintetico"};
+    const QStringList credito{"--empresa", "1",       "--ano",   "2026",
+                              "--tipo",    "credito", "--forma", "analitico"};
+    const QStringList consumoAnalitico{"--empresa", "1",       "--ano",   "2026",
+                                       "--tipo",    "consumo", "--forma", "analitico"};
+    auto de = [](const char* empresa, const char* saida) {
+        return QStringList{
+            "--empresa", empresa,
+            "--ano",     "2026",
+            "--tipo",    "consumo",
+            "--forma",   "sintetico",
+            saida,       QString::fromLatin1(saida) == "--csv" ? "{pasta}/r.csv" : "{pasta}/r.pdf"};
+    };
+    const CasoLote casos[] = {
+        {"mes com sinal",
+         QStringList(consumo) << "--mes"
+                              << "+1"
+                              << "--csv"
+                              << "{pasta}/r.csv",
+         Antes::ArquivoAntigo, 2, "--mes deve ser 00 (todos os meses) ou de 01 a 12"},
+        {"mes fora do ano",
+         QStringList(consumo) << "--mes"
+                              << "13"
+                              << "--pdf"
+                              << "{pasta}/r.pdf",
+         Antes::Nada, 2, "--mes"},
+        {"empresa que não é número", de("1x", "--csv"), Antes::Nada, 2,
+         "--empresa deve ser o código"},
+        {"sem arquivo de saída", consumo, Antes::Nada, 2, "--pdf ARQUIVO ou --csv ARQUIVO"},
+        {"empresa inexistente, CSV", de("999", "--csv"), Antes::ArquivoAntigo, 2,
+         "a empresa 999 não existe"},
+        {"empresa inexistente, PDF", de("999", "--pdf"), Antes::ArquivoAntigo, 2,
+         "a empresa 999 não existe"},
+        {"empresa não permitida, CSV", de("125", "--csv"), Antes::ArquivoAntigo, 2,
+         "não tem permissão para ver a empresa 125"},
+        {"empresa não permitida, PDF", de("125", "--pdf"), Antes::ArquivoAntigo, 2,
+         "não tem permissão para ver a empresa 125"},
+        {"pasta inexistente",
+         QStringList(consumo) << "--csv"
+                              << "{pasta}/nao/existe.csv",
+         Antes::Nada, 1, "Não foi possível gravar o arquivo"},
+        {"alvo é uma pasta",
+         QStringList(consumo) << "--pdf"
+                              << "{pasta}",
+         Antes::Nada, 1, "Não foi possível gravar o arquivo"},
+        {"pasta do alvo é um arquivo",
+         QStringList(consumo) << "--csv"
+                              << "{pasta}/arquivo/r.csv",
+         Antes::SobArquivo, 1, "Não foi possível gravar o arquivo"},
+        {"disco cheio, PDF",
+         QStringList(consumoAnalitico) << "--pdf"
+                                       << "{pasta}/r.pdf",
+         Antes::ArquivoAntigo, 1, "Não foi possível gravar o arquivo", 64 * 1024},
+        {"disco cheio, CSV",
+         QStringList(credito) << "--csv"
+                              << "{pasta}/r.csv",
+         Antes::ArquivoAntigo, 1, "Não foi possível gravar o arquivo", 16 * 1024},
+        {"morto no meio, PDF",
+         QStringList(consumoAnalitico) << "--pdf"
+                                       << "{pasta}/r.pdf",
+         Antes::ArquivoAntigo, -1, "", 64 * 1024, true},
+        {"morto no meio, CSV",
+         QStringList(credito) << "--csv"
+                              << "{pasta}/r.csv",
+         Antes::ArquivoAntigo, -1, "", 16 * 1024, true},
+        {"servidor cai",
+         QStringList(consumo) << "--pdf"
+                              << "{pasta}/r.pdf",
+         Antes::ArquivoAntigo, 1, "A conexão com o banco de dados foi perdida", 0, false, true},
+        {"SERVER NAME com erro de digitação",
+         QStringList(consumo) << "--csv"
+                              << "{pasta}/r.csv",
+         Antes::ArquivoAntigo, 1, "sslmod", 0, false, false, "sslmod=disable"},
+    };
+    const QString senha = qEnvironmentVariable("ESTORNO_ROLE_PASSWORD");
+    ASSERT_FALSE(senha.isEmpty());
+    const QByteArray antigo("conteúdo de antes\n");
+    int n = 0;
+    for (const CasoLote& c : casos) {
+        const QString pasta = dir.filePath(QStringLiteral("caso%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        QStringList args;
+        for (const QString& a : c.args)
+            args << QString(a).replace(QStringLiteral("{pasta}"), pasta);
+        QString alvo;
+        for (qsizetype i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == QLatin1String("--pdf") || args[i] == QLatin1String("--csv"))
+                alvo = args[i + 1];
+        if (c.antes == Antes::ArquivoAntigo) {
+            QFile f(alvo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.nome;
+            f.write(antigo);
+        }
+        if (c.antes == Antes::SobArquivo) {
+            QFile f(pasta + QStringLiteral("/arquivo"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.nome;
+        }
+        const QStringList antes =
+            QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        Execucao e;
+        e.limiteArquivo = c.limiteArquivo;
+        e.morreNoLimite = c.morreNoLimite;
+        if (c.servidor)
+            e.servidor = pg->serverName() + QLatin1Char(' ') + QString::fromLatin1(c.servidor);
+        std::unique_ptr<Administrador> admin;
+        if (c.servidorCai) {
+            // The computation waits for a rule table; its backend is then ended, as when
+            // the server goes away.
+            admin = std::make_unique<Administrador>(pg->name());
+            e.antes = [&] {
+                admin->exec(QStringLiteral("BEGIN"));
+                admin->exec(QStringLiteral(
+                    "LOCK TABLE brexo_fis.estorno_consumo_proprio IN ACCESS EXCLUSIVE MODE"));
+            };
+            e.durante = [&] {
+                QString pid;
+                for (int i = 0; i < 1200 && pid.isEmpty(); ++i) {
+                    pid = admin->exec(QStringLiteral(
+                        "SELECT pid FROM pg_locks WHERE NOT granted "
+                        "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass"));
+                    if (pid.isEmpty())
+                        QThread::msleep(50);
+                }
+                EXPECT_FALSE(pid.isEmpty()) << "the run never waited for the rule table";
+                if (!pid.isEmpty())
+                    admin->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+                admin->exec(QStringLiteral("ROLLBACK"));
+            };
+        }
+        const Resultado r = rodar(args, e);
+
+        if (c.codigo < 0) {
+            EXPECT_TRUE(r.morto) << c.nome << ": " << r.codigo;
+        } else {
+            EXPECT_FALSE(r.morto) << c.nome;
+            EXPECT_EQ(r.codigo, c.codigo) << c.nome << ": " << r.erro.toStdString();
+            EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.mensagem)))
+                << c.nome << ": " << r.erro.toStdString();
+        }
+        EXPECT_FALSE((r.saida + r.erro).contains(senha)) << c.nome;
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  antes)
+            << c.nome;
+        if (c.antes == Antes::ArquivoAntigo) {
+            QFile f(alvo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.nome;
+            EXPECT_EQ(f.readAll(), antigo) << c.nome;
+        }
+    }
+}
+
+// A real full disk: a 64 KB file system. Both outputs fail with exit status 1 and keep the
+// file that was there; nothing else is left on the disk.
+TEST_F(RelatorioLote, FullDiskKeepsTheOldFile) {
+    const QString pasta = dir.filePath(QStringLiteral("disco"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=64k"), QStringLiteral("tmpfs"), pasta});
+    if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): "
+                     << mount.readAllStandardError().toStdString();
+    const auto desmontar =
+        qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {pasta}); });
+
+    const QByteArray antigo("conteúdo de antes\n");
+    for (const char* saida : {"--pdf", "--csv"}) {
+        const QString alvo =
+            pasta + (QString::fromLatin1(saida) == QLatin1String("--pdf") ? "/r.pdf" : "/r.csv");
+        {
+            QFile f(alvo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(antigo);
+        }
+        const Resultado r = rodar({"--empresa", "1", "--ano", "2026", "--tipo", "credito",
+                                   "--forma", "analitico", QString::fromLatin1(saida), alvo});
+        EXPECT_EQ(r.codigo, 1) << saida << ": " << r.erro.toStdString();
+        EXPECT_TRUE(
+            r.erro.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(alvo)))
+            << r.erro.toStdString();
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), antigo) << saida;
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{alvo.section(QLatin1Char('/'), -1)})
+            << saida;
+        QFile::remove(alvo);
+    }
 }
 
 } // namespace

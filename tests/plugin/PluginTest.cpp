@@ -1,5 +1,6 @@
 // The real plug-in, loaded with dlopen and called by its exported names, as the host does.
 #include "host/app/PluginLoader.h"
+#include "platform/db/Database.h"
 #include "tests/support/PgTestDatabase.h"
 
 #include <QApplication>
@@ -90,19 +91,66 @@ TEST(Plugin, HandleOfAnotherSessionReachesTheHostAsAnError)
     plat::db::Session::byName(QStringLiteral("Outra")).unregisterConnection(foreign);
 }
 
-TEST(Plugin, HostProgramSmokeRun)
-{
+// After LibExit the library starts again when an export is called: the hand-over, the
+// report window and a second LibExit work as after loading.
+TEST(Plugin, ExportsAfterLibExitStartTheLibraryAgain) {
     PgTestDatabase pg;
-    QProcess host;
+    pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(100)"));
+    PluginLoader plugin(kPlugin);
+    plugin.dbSync(pg.handle());
+    plugin.libExit();
+
+    pg.exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES "
+                           "('*BDE*LANGUAGE', '2', 1)"));
+    plugin.dbSync(pg.handle());
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT count(*) FROM brexo.brexo_session")).toInt(), 0);
+    const plat::db::Database* db = plat::db::Database::findByAlias(QStringLiteral("Data_Base"));
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->params(), QStringList{QStringLiteral("LANGUAGE=2")});
+    plugin.openReport(false);
+    QWidget* janela = janelaRelatorio();
+    ASSERT_NE(janela, nullptr);
+    janela->close();
+    plugin.libExit();
+    EXPECT_EQ(plat::db::Database::findByAlias(QStringLiteral("Data_Base")), nullptr);
+    EXPECT_TRUE(pg.db().isOpen());
+}
+
+QProcess* iniciarHost(const PgTestDatabase& pg, QObject* dono) {
+    auto* host = new QProcess(dono);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg.serverName());
     env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-    host.setProcessEnvironment(env);
-    host.start(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")});
-    ASSERT_TRUE(host.waitForFinished(60000));
+    host->setProcessEnvironment(env);
+    host->start(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")});
+    return host;
+}
+
+void esperarSmoke(QProcess& host) {
+    ASSERT_TRUE(host.waitForFinished(300000));
     const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << out.toStdString() << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("hand-over: 4 of 4 parameters reached the plug-in")))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("hand-over rows left: 0"))) << out.toStdString();
+}
+
+TEST(Plugin, HostProgramSmokeRun) {
+    PgTestDatabase pg;
+    QObject dono;
+    esperarSmoke(*iniciarHost(pg, &dono));
+}
+
+// Host programs started at once on one database each get their own hand-over.
+TEST(Plugin, TenHostProgramsAtOnceEachGetTheirOwnHandOver) {
+    PgTestDatabase pg;
+    QObject dono;
+    std::vector<QProcess*> hosts;
+    for (int i = 0; i < 10; ++i)
+        hosts.push_back(iniciarHost(pg, &dono));
+    for (QProcess* host : hosts)
+        esperarSmoke(*host);
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace plat::report;
 
@@ -39,6 +43,34 @@ QString sumOf(const std::vector<TestRow>& rows) {
         all.push_back(&r);
     return centsSum(all);
 }
+
+QByteArray contents(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// While it lives, this process may not write a file past `bytes`, as a full disk would
+// stop it: such writes fail (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
 
 } // namespace
 
@@ -147,4 +179,51 @@ TEST(PdfOutput, PageRangesThroughThePrinterAndTheFileDevice) {
     EXPECT_THROW(report->printToPdf(dir.filePath("vazio.pdf"), none), plat::Exception);
     EXPECT_THROW(report->printToPdf(dir.filePath("nao/existe/x.pdf")), plat::Exception);
     EXPECT_FALSE(QFile::exists(dir.filePath("nao/existe/x.pdf")));
+}
+
+// A write that fails half-way (a full disk) raises an error that names the file, and the
+// file that was there before stays whole, whether the file device writes it or the print
+// dialog's "print to file"; nothing else is left in the folder.
+TEST(PdfOutput, AFailedWriteRaisesAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("relatorio.pdf");
+    auto report = makeTestReport(testRows());
+    report->printToPdf(file);
+    const QByteArray old = contents(file);
+    ASSERT_GT(old.size(), 8192);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"file device", [&] { report->printToPdf(file); }},
+        {"printer to a file",
+         [&] {
+             QPrinter printer(QPrinter::HighResolution);
+             PrinterDevice::setUp(printer, *report);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(file);
+             const auto end = qScopeGuard([&] { report->endRun(); });
+             PrinterDevice::print(report->run(), printer);
+         }},
+    };
+    for (const auto& [way, write] : ways) {
+        QString message;
+        {
+            FileSizeLimit full(old.size() / 2);
+            try {
+                write();
+            } catch (const plat::Exception& e) {
+                message = e.message();
+            }
+        }
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Não foi possível gravar o arquivo \"%1\"").arg(file)))
+            << way << ": " << message.toStdString();
+        EXPECT_EQ(contents(file), old) << way;
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("relatorio.pdf")})
+            << way;
+    }
+    // With room again the new report takes the old file's place.
+    report->printToPdf(file);
+    EXPECT_TRUE(tool("pdfinfo", {file}).contains(QStringLiteral("Pages:")));
 }

@@ -4,17 +4,23 @@
 #include "platform/db/Query.h"
 #include "plugin/Biblioteca.h"
 #include "session/U_Datamodule_Library.h"
+#include "session/U_Erro.h"
 #include "session/U_FuncoesServidor.h"
 #include "tests/support/PgTestDatabase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -99,6 +105,89 @@ TEST_F(Biblioteca_, FailingHandOverPropagatesAndKeepsTheRows)
     EXPECT_THROW(Biblioteca::DBSync(pg.handle()), plat::db::EDatabaseError);
     pg.execAdmin(QStringLiteral("GRANT ALL ON brexo.brexo_session TO brexo_user"));
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT count(*) FROM brexo.brexo_session")).toInt(), 1);
+}
+
+// Another host program on the same database: a connection, and so a backend, of its own.
+class OutroPrograma {
+public:
+    explicit OutroPrograma(const PgTestDatabase& pg) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nome);
+        db.setHostName(PgTestDatabase::host());
+        db.setPort(PgTestDatabase::port());
+        db.setUserName(QStringLiteral("brexo_app"));
+        db.setDatabaseName(pg.name());
+        if (!db.open())
+            throw std::runtime_error("cannot open the second connection: " +
+                                     db.lastError().text().toStdString());
+    }
+    ~OutroPrograma() {
+        QSqlDatabase::database(m_nome, false).close();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    QString scalar(const QString& sql) const {
+        QSqlQuery q(QSqlDatabase::database(m_nome, false));
+        if (!q.exec(sql))
+            throw std::runtime_error("statement failed: " + q.lastError().text().toStdString());
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+private:
+    QString m_nome = QStringLiteral("outro_programa");
+};
+
+// Host programs that share the database each hand over and record their own rows: one
+// session's DBSync, or its clean-up of recorded inconsistencies, neither sees nor deletes
+// another's, and a row left by an ended backend whose process id came round again stays
+// out of sight.
+TEST_F(Biblioteca_, SessionRowsBelongToTheBackendThatWroteThem) {
+    OutroPrograma outro(pg);
+    outro.scalar(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES "
+                                "('*BDE*LANGUAGE', '3', 1), ('*BDE*USER NAME', 'outro', 2)"));
+    outro.scalar(QStringLiteral(
+        "INSERT INTO brexo_fis.inconsistencia_contabilizacao (codigo_empresa, descricao_erro) "
+        "VALUES (1, 'do outro'), (2, 'do outro')"));
+    handOver(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    const QString linhasVisiveis =
+        QStringLiteral("SELECT string_agg(name || '=' || c_value, ',' ORDER BY n_value) "
+                       "FROM brexo.brexo_session");
+    EXPECT_EQ(pg.scalar(linhasVisiveis).toString(), QStringLiteral("*BDE*LANGUAGE=2"));
+
+    Biblioteca::DBSync(pg.handle());
+    EXPECT_EQ(db()->params(), QStringList{QStringLiteral("LANGUAGE=2")});
+    EXPECT_EQ(language(), 2);
+    EXPECT_EQ(outro.scalar(linhasVisiveis), QStringLiteral("*BDE*LANGUAGE=3,*BDE*USER NAME=outro"));
+
+    // The accounting path with nothing recorded by this session shows no list and clears
+    // only this session's rows.
+    QString listaMostrada;
+    QTimer usuario; // closes a list that should not have come up
+    QObject::connect(&usuario, &QTimer::timeout, [&] {
+        if (QWidget* janela = QApplication::activeModalWidget()) {
+            listaMostrada = janela->objectName();
+            janela->close();
+        }
+    });
+    usuario.start(10);
+    F_Erro->Translate(nullptr, plat::Exception(QStringLiteral("CTB_ONLINE: falha")));
+    EXPECT_EQ(listaMostrada, QString());
+    EXPECT_EQ(
+        pg.scalar(QStringLiteral("SELECT count(*) FROM brexo_fis.inconsistencia_contabilizacao"))
+            .toInt(),
+        0);
+    EXPECT_EQ(outro.scalar(QStringLiteral(
+                  "SELECT string_agg(codigo_empresa::text, ',' ORDER BY codigo_empresa) "
+                  "FROM brexo_fis.inconsistencia_contabilizacao")),
+              QStringLiteral("1,2"));
+
+    const QString pid = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+    pg.execAdmin(
+        QStringLiteral(
+            "INSERT INTO brexo.brexo_session_backend (pid, inicio, name, c_value, n_value) "
+            "VALUES (%1, TIMESTAMPTZ '2000-01-01 00:00:00+00', '*BDE*LANGUAGE', '9', 1)")
+            .arg(pid));
+    handOver(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 2);
+    Biblioteca::DBSync(pg.handle());
+    EXPECT_EQ(db()->params(), QStringList{QStringLiteral("LANGUAGE=3")});
 }
 
 TEST_F(Biblioteca_, FinishTwiceIsHarmless)

@@ -180,7 +180,7 @@ TEST_F(LoteOraculo, CsvOfEveryComputationEqualsThePlainReading) {
             if (esperado.codigo != 0) {
                 // the server refused the reading: the tool reports a database error
                 EXPECT_EQ(obtido.codigo, 1) << contexto << "\n" << obtido.erro.toStdString();
-                EXPECT_TRUE(obtido.erro.contains(QLatin1String("database error")))
+                EXPECT_TRUE(obtido.erro.contains(QLatin1String("erro no banco de dados")))
                     << contexto << "\n"
                     << obtido.erro.toStdString();
                 continue;

@@ -1,11 +1,13 @@
 // Batch tool: runs one of the four computations for a company, year and month without a
 // window, and writes the report as PDF (same layouts and header as the window) or the
-// query's rows as CSV.
+// query's rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI.
 #include "host/app/CsvWriter.h"
+#include "host/app/EfdLote.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/XlsxWriter.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -47,6 +49,23 @@ Estorno::Consulta consultaDe(const Estorno::Computacao& c)
     return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito : Estorno::Consulta::Sintetico;
 }
 
+// --efd: the month's E111 line instead of a report.
+int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QString& mes,
+                bool estornoCredito, const QString& arquivo) {
+    if (arquivo.isEmpty())
+        throw ErroArgumento(QStringLiteral("--efd precisa do nome do arquivo"));
+    if (mes == QLatin1String("00"))
+        throw ErroArgumento(QStringLiteral("--efd precisa de um mês de 01 a 12: a EFD é mensal"));
+    for (const char* outra : {"pdf", "csv", "xlsx", "forma"})
+        if (args.isSet(QString::fromLatin1(outra)))
+            throw ErroArgumento(
+                QStringLiteral("--efd não se combina com --%1").arg(QLatin1String(outra)));
+    auto modulo = std::make_unique<TDataModule_Library>();
+    DataModule_Library = modulo.get();
+    modulo->Database1->open();
+    return escreverEfd(empresa, ano, mes, estornoCredito, arquivo);
+}
+
 int executar(const QCommandLineParser& args)
 {
     bool ok = false;
@@ -68,12 +87,17 @@ int executar(const QCommandLineParser& args)
     const QString forma = args.value(QStringLiteral("forma"));
     if (tipo != QLatin1String("consumo") && tipo != QLatin1String("credito"))
         throw ErroArgumento(QStringLiteral("--tipo must be consumo or credito"));
+    if (args.isSet(QStringLiteral("efd")))
+        return executarEfd(args, empresa, ano, mes, tipo == QLatin1String("credito"),
+                           args.value(QStringLiteral("efd")));
     if (forma != QLatin1String("sintetico") && forma != QLatin1String("analitico"))
         throw ErroArgumento(QStringLiteral("--forma must be sintetico or analitico"));
     const QString pdf = args.value(QStringLiteral("pdf"));
     const QString csv = args.value(QStringLiteral("csv"));
-    if (pdf.isEmpty() == csv.isEmpty())
-        throw ErroArgumento(QStringLiteral("give exactly one of --pdf FILE or --csv FILE"));
+    const QString xlsx = args.value(QStringLiteral("xlsx"));
+    if (int(!pdf.isEmpty()) + int(!csv.isEmpty()) + int(!xlsx.isEmpty()) != 1)
+        throw ErroArgumento(
+            QStringLiteral("give exactly one of --pdf FILE, --csv FILE or --xlsx FILE"));
 
     const Estorno::Computacao& escolha = Estorno::escolherComputacao(
         forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
@@ -111,6 +135,11 @@ int executar(const QCommandLineParser& args)
 
     auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
     layout->pipeline().setQuery(&consulta);
+    if (!xlsx.isEmpty()) {
+        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+        plat::report::XlsxWriter::write(xlsx, *layout);
+        return Ok;
+    }
     plat::report::Report* raw = layout.get();
     layout->beforePrint = [&] {
         Estorno::preencherCabecalho(*raw, textoEmpresa, QString::number(ano), textoMes);
@@ -146,6 +175,13 @@ int main(int argc, char** argv)
         {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."), QStringLiteral("form")},
         {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."), QStringLiteral("file")},
         {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."), QStringLiteral("file")},
+        {QStringLiteral("xlsx"), QStringLiteral("Grava as linhas nesta planilha (XLSX)."),
+         QStringLiteral("file")},
+        {QStringLiteral("efd"),
+         QStringLiteral(
+             "Grava a linha E111 do mês (EFD ICMS/IPI) neste arquivo; pede --mes 01 a 12 e "
+             "dispensa --forma."),
+         QStringLiteral("file")},
     });
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));
@@ -156,7 +192,8 @@ int main(int argc, char** argv)
         return Ok;
     }
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
-        if (!parser.isSet(QString::fromLatin1(required))) {
+        if (!parser.isSet(QString::fromLatin1(required)) &&
+            !(qstrcmp(required, "forma") == 0 && parser.isSet(QStringLiteral("efd")))) {
             std::fprintf(stderr, "estorno-relatorio: --%s is required (see --help)\n", required);
             return ErroArgumentos;
         }

@@ -81,7 +81,8 @@ BEGIN
              brexo_fis.item_nota_fiscal_entrada, brexo_fis.nota_fiscal_entrada,
              brexo_ven.item_grupo_icms, brexo_ven.produto, brexo_ven.grupo_icms,
              brexo_ven.categoria_pedido, brexo_fis.categoria_entrada, brexo_mat.material,
-             brexo_mat.estado, brexo_mat.regiao_uf, brexo.usuario_empresa, brexo_fis.empresa
+             brexo_mat.estado, brexo_mat.regiao_uf, brexo.usuario_empresa,
+             brexo_fis.estorno_ajuste_apuracao, brexo_fis.empresa
              CASCADE;
     DELETE FROM brexo.direito_acesso WHERE usuario = 'brexo_app';
 

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cmath>
 #include <stdexcept>
 
 QList<Folha> lerPlanilha(const QString& arquivo) {
@@ -113,8 +114,8 @@ QStringList diferencas(const Folha& folha, const QList<QStringList>& csv) {
                 break;
             case 'n':
                 igual = decimal.match(esperado).hasMatch() &&
-                        QString::number(celula.numero, 'g', 15) ==
-                            QString::number(esperado.toDouble(), 'g', 15);
+                        std::abs(celula.numero - esperado.toDouble()) <=
+                            1e-15 * std::abs(esperado.toDouble());
                 break;
             default:
                 igual = celula.texto == esperado;

@@ -26,7 +26,7 @@ QList<Folha> lerPlanilha(const QString& arquivo);
 QList<QStringList> lerCsv(const QString& arquivo);
 
 // Where the sheet's cells differ from the CSV's: numbers must be numbers equal to the CSV's
-// exact decimal to the 15 significant digits a spreadsheet number holds, dates dates of the
-// same wall-clock time, texts the same text, an empty field an empty cell. Empty when they
-// agree.
+// exact decimal within the precision of a spreadsheet number (a relative 1e-15: its 15
+// significant digits), dates dates of the same wall-clock time, texts the same text, an
+// empty field an empty cell. Empty when they agree.
 QStringList diferencas(const Folha& folha, const QList<QStringList>& csv);

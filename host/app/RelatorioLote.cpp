@@ -162,7 +162,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
-        "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
+        "rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI (--efd).\n"
+        "Connection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
         "Exit status: 0 done, 1 database or file error, 2 bad arguments, 3 no data."));
     parser.addHelpOption();
     parser.addOptions({

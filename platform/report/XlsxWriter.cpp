@@ -54,7 +54,6 @@ public:
         options.constant_memory = LXW_TRUE;
         // Rows wait in temporary files beside the target, not in /tmp, which may be memory.
         options.tmpdir = m_tempDir.data();
-        options.use_zip64 = LXW_TRUE;
         m_book = workbook_new_opt(m_name.constData(), &options);
         if (!m_book)
             throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
@@ -434,6 +433,12 @@ int XlsxWriter::write(const QString& fileName, Report& report) {
     if (!source)
         throw Exception(
             QStringLiteral("O relatório %1 não tem fonte de dados.").arg(report.name()));
+    // A closed query has no rows: written, it would be an empty sheet that looks complete.
+    if (auto* query = dynamic_cast<QueryRowSource*>(source);
+        query && (!query->query() || !query->query()->active()))
+        throw Exception(QStringLiteral("Os dados do relatório %1 já foram fechados: gere o "
+                                       "relatório de novo.")
+                            .arg(report.name()));
     Parameters parameters = report.parameters;
     parameters.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
     return write(fileName, *source, displayFormats(report), parameters);

@@ -3,6 +3,7 @@
 // no file, and numbers under a locale whose decimal separator is a comma.
 #include "platform/report/XlsxWriter.h"
 #include "platform/app/Exceptions.h"
+#include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "tests/support/LeitorPlanilha.h"
 
@@ -231,6 +232,14 @@ TEST(XlsxWriter, AFailureLeavesTheOldFileAndNoTemporaryFile) {
     Linhas longa({"OBS"}, {Texto}, {{"curta"}, {QString(40000, u'x')}});
     EXPECT_THROW(XlsxWriter::write(arquivo, longa, {}, {}), plat::Exception);
     EXPECT_EQ(conteudo(arquivo), QByteArray("old"));
+    EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("falha.xlsx")});
+
+    // A report whose query is closed has no rows to give: an error, not an empty sheet.
+    plat::db::Query fechada;
+    plat::report::Report relatorio(QStringLiteral("RB_Teste"));
+    relatorio.pipeline().setQuery(&fechada);
+    EXPECT_THROW(XlsxWriter::write(dir.filePath(QStringLiteral("vazia.xlsx")), relatorio),
+                 plat::Exception);
     EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("falha.xlsx")});
 
     // A folder that does not exist.

@@ -45,7 +45,8 @@ private:
     locale_t m_previous;
 };
 
-// Closes the workbook however the writing ends; only a close after the last row counts.
+// Closes the workbook (and frees it and its temporary files) however the writing ends; only
+// the close after the last row is checked, and only its file is kept.
 class Workbook {
 public:
     Workbook(const QString& fileName, const QString& tempDir)
@@ -79,9 +80,25 @@ private:
 };
 
 void check(lxw_error error, const QString& fileName) {
-    if (error != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
-                            .arg(fileName, QString::fromLatin1(lxw_strerror(error))));
+    if (error == LXW_NO_ERROR)
+        return;
+    QString reason;
+    switch (error) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        reason = QStringLiteral("um texto passa de 32.767 caracteres, o máximo de uma célula");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        reason = QStringLiteral("o arquivo não pôde ser criado");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("falha nos arquivos temporários da pasta de destino");
+        break;
+    default:
+        reason = QString::fromLatin1(lxw_strerror(error));
+    }
+    throw Exception(
+        QStringLiteral("Não foi possível gravar a planilha %1: %2.").arg(fileName, reason));
 }
 
 enum class Kind { Number, DateTime, Date, Boolean, Text, Unknown };

@@ -133,7 +133,7 @@ AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estorn
     if (ajuste.valor.isZero())
         throw ESemEstorno(
             QStringLiteral("Não há estorno em %1 para a empresa %2 em \"%3\" (o valor "
-                           "do mês é zero): nenhuma linha E111 é gerada.")
+                           "do mês, ao centavo, é zero): nenhuma linha E111 é gerada.")
                 .arg(periodo, QString::number(empresa), tipo));
     return ajuste;
 }
@@ -141,7 +141,7 @@ AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estorn
 QString valorEfd(const Decimal& valor) {
     const QString texto = valor.rounded(2).toString();
     const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
-    QString inteiro = ponto < 0 ? texto : texto.left(ponto);
+    const QString inteiro = ponto < 0 ? texto : texto.left(ponto);
     QString centavos = ponto < 0 ? QString() : texto.mid(ponto + 1);
     while (centavos.size() < 2)
         centavos += QLatin1Char('0');

@@ -230,7 +230,12 @@ TEST(XlsxWriter, AFailureLeavesTheOldFileAndNoTemporaryFile) {
     }
     // A cell takes at most 32767 characters: a longer text is an error, not a cut text.
     Linhas longa({"OBS"}, {Texto}, {{"curta"}, {QString(40000, u'x')}});
-    EXPECT_THROW(XlsxWriter::write(arquivo, longa, {}, {}), plat::Exception);
+    try {
+        XlsxWriter::write(arquivo, longa, {}, {});
+        ADD_FAILURE() << "no error";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("32.767"))) << e.message().toStdString();
+    }
     EXPECT_EQ(conteudo(arquivo), QByteArray("old"));
     EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("falha.xlsx")});
 

@@ -4,15 +4,20 @@
 #include "platform/app/Exceptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/Viewer.h"
+#include "platform/report/XlsxWriter.h"
 #include "ui/NumEdit.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 
@@ -82,9 +87,17 @@ TSpeedButton* toolButton(QToolBar* bar, const QString& name, const QString& capt
     return button;
 }
 
+QString askWithSaveDialog(QWidget* parent, const QString& proposed) {
+    QString file = QFileDialog::getSaveFileName(parent, QStringLiteral("Gravar planilha"), proposed,
+                                                QStringLiteral("Planilha (*.xlsx)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".xlsx");
+    return file;
+}
+
 } // namespace
 
-TF_Preview::TF_Preview(QWidget* owner) : TForm(owner) {
+TF_Preview::TF_Preview(QWidget* owner) : TForm(owner), askSpreadsheetFile(askWithSaveDialog) {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
     QFont f(QStringLiteral("Liberation Sans"));
@@ -110,6 +123,9 @@ void TF_Preview::buildControls() {
                         QStringLiteral("Fechar a janela"), QStyle::SP_DialogCloseButton);
     B_Imprime = toolButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"), QStyle::SP_FileIcon);
+    B_Planilha = toolButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("&Planilha"),
+                            QStringLiteral("Gravar as linhas do relatório numa planilha"),
+                            QStyle::SP_DialogSaveButton);
     ToolButton7 = AddToolDivider(ToolBar1, QStringLiteral("ToolButton7"), 8);
 
     Panel4 = new QFrame(ToolBar1);
@@ -214,6 +230,7 @@ void TF_Preview::buildControls() {
     bind(Sair1, &TF_Preview::Sair1Click);
     B_Sair->OnClick = Handler(this, &TF_Preview::B_SairClick);
     B_Imprime->OnClick = Handler(this, &TF_Preview::B_ImprimeClick);
+    B_Planilha->OnClick = Handler(this, &TF_Preview::B_PlanilhaClick);
     SpeedButton3->OnClick = Handler(this, &TF_Preview::SpeedButton3Click);
     SpeedButton4->OnClick = Handler(this, &TF_Preview::SpeedButton4Click);
     SpeedButton5->OnClick = Handler(this, &TF_Preview::SpeedButton5Click);
@@ -370,6 +387,27 @@ void TF_Preview::SpeedButton6Click(QObject*) {
 
 void TF_Preview::B_ImprimeClick(QObject*) {
     ppViewer1->print();
+}
+
+void TF_Preview::B_PlanilhaClick(QObject*) {
+    plat::report::Report* report = ppViewer1->report();
+    if (!report)
+        return;
+    const QString proposed =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(report->name() + QStringLiteral(".xlsx"));
+    const QString file = askSpreadsheetFile(this, proposed);
+    if (file.isEmpty())
+        return;
+    // Straight from the rows the report reads, as they are on screen: the query of the run
+    // shown stays open until the window lets go of the report. Going through the report's
+    // own row store instead would make it take in every column of every row.
+    int rows = 0;
+    {
+        plat::HourglassCursor hourglass;
+        rows = plat::report::XlsxWriter::write(file, *report);
+    }
+    L_Status->setText(QStringLiteral("Planilha gravada com %1 linhas: %2").arg(rows).arg(file));
 }
 
 void TF_Preview::B_SairClick(QObject*) {

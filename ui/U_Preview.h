@@ -4,6 +4,7 @@
 #include "ui/Forms.h"
 
 #include <QPointer>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -31,12 +32,17 @@ public:
     // The report has been generated into the viewer during the current showing.
     bool Executed = false;
 
+    // Asks where to save the spreadsheet, proposing a file; empty when the user gives up.
+    // A save dialog by default (tests replace it).
+    std::function<QString(QWidget* parent, const QString& proposed)> askSpreadsheetFile;
+
     plat::report::Viewer* ppViewer1;
     QFrame* Panel1;
     QLabel* L_Status;
     QToolBar* ToolBar1;
     TSpeedButton* B_Sair;
     TSpeedButton* B_Imprime;
+    TSpeedButton* B_Planilha;
     QWidget* ToolButton7;
     QFrame* Panel4;
     QFrame* Panel2;
@@ -69,6 +75,8 @@ public:
     virtual void SpeedButton5Click(QObject* Sender);
     virtual void SpeedButton6Click(QObject* Sender);
     virtual void B_ImprimeClick(QObject* Sender);
+    // Writes the rows of the report on screen to a spreadsheet file the user names.
+    virtual void B_PlanilhaClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
     virtual void Imprime1Click(QObject* Sender);
     virtual void Sair1Click(QObject* Sender);

@@ -1,12 +1,14 @@
 // Batch tool: runs one of the four computations for a company, year and month without a
 // window, and writes the report as PDF (same layouts and header as the window) or the
-// query's rows as CSV.
+// query's rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI.
 #include "host/app/CsvWriter.h"
+#include "host/app/EfdLote.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/OutputFile.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/XlsxWriter.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -57,6 +59,23 @@ Estorno::Consulta consultaDe(const Estorno::Computacao& c)
     return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito : Estorno::Consulta::Sintetico;
 }
 
+// --efd: the month's E111 line instead of a report.
+int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QString& mes,
+                bool estornoCredito, const QString& arquivo) {
+    if (arquivo.isEmpty())
+        throw ErroArgumento(QStringLiteral("--efd precisa do nome do arquivo"));
+    if (mes == QLatin1String("00"))
+        throw ErroArgumento(QStringLiteral("--efd precisa de um mês de 01 a 12: a EFD é mensal"));
+    for (const char* outra : {"pdf", "csv", "xlsx", "forma"})
+        if (args.isSet(QString::fromLatin1(outra)))
+            throw ErroArgumento(
+                QStringLiteral("--efd não se combina com --%1").arg(QLatin1String(outra)));
+    auto modulo = std::make_unique<TDataModule_Library>();
+    DataModule_Library = modulo.get();
+    modulo->Database1->open();
+    return escreverEfd(empresa, ano, mes, estornoCredito, arquivo);
+}
+
 int executar(const QCommandLineParser& args)
 {
     bool ok = false;
@@ -82,12 +101,17 @@ int executar(const QCommandLineParser& args)
     const QString forma = args.value(QStringLiteral("forma"));
     if (tipo != QLatin1String("consumo") && tipo != QLatin1String("credito"))
         throw ErroArgumento(QStringLiteral("--tipo deve ser consumo ou credito"));
+    if (args.isSet(QStringLiteral("efd")))
+        return executarEfd(args, empresa, ano, mes, tipo == QLatin1String("credito"),
+                           args.value(QStringLiteral("efd")));
     if (forma != QLatin1String("sintetico") && forma != QLatin1String("analitico"))
         throw ErroArgumento(QStringLiteral("--forma deve ser sintetico ou analitico"));
     const QString pdf = args.value(QStringLiteral("pdf"));
     const QString csv = args.value(QStringLiteral("csv"));
-    if (pdf.isEmpty() == csv.isEmpty())
-        throw ErroArgumento(QStringLiteral("informe --pdf ARQUIVO ou --csv ARQUIVO (um dos dois)"));
+    const QString xlsx = args.value(QStringLiteral("xlsx"));
+    if (int(!pdf.isEmpty()) + int(!csv.isEmpty()) + int(!xlsx.isEmpty()) != 1)
+        throw ErroArgumento(
+            QStringLiteral("informe um só destino: --pdf ARQUIVO, --csv ARQUIVO ou --xlsx ARQUIVO"));
 
     const Estorno::Computacao& escolha = Estorno::escolherComputacao(
         forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
@@ -135,6 +159,11 @@ int executar(const QCommandLineParser& args)
 
     auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
     layout->pipeline().setQuery(&consulta);
+    if (!xlsx.isEmpty()) {
+        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+        plat::report::XlsxWriter::write(xlsx, *layout);
+        return Ok;
+    }
     plat::report::Report* raw = layout.get();
     layout->beforePrint = [&] {
         Estorno::preencherCabecalho(*raw, textoEmpresa, QString::number(ano), textoMes);
@@ -157,8 +186,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
-        "rows as CSV.\nConnection settings as for the host program (estorno.ini or ESTORNO_* "
-        "variables).\n"
+        "rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI (--efd).\n"
+        "Connection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
         "Exit status: 0 done, 1 database or file error, 2 bad arguments or a company that does not "
         "exist or may not be seen, 3 no data."));
     parser.addHelpOption();
@@ -172,6 +201,13 @@ int main(int argc, char** argv)
         {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."), QStringLiteral("form")},
         {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."), QStringLiteral("file")},
         {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."), QStringLiteral("file")},
+        {QStringLiteral("xlsx"), QStringLiteral("Grava as linhas nesta planilha (XLSX)."),
+         QStringLiteral("file")},
+        {QStringLiteral("efd"),
+         QStringLiteral(
+             "Grava a linha E111 do mês (EFD ICMS/IPI) neste arquivo; pede --mes 01 a 12 e "
+             "dispensa --forma."),
+         QStringLiteral("file")},
     });
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));
@@ -182,7 +218,8 @@ int main(int argc, char** argv)
         return Ok;
     }
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
-        if (!parser.isSet(QString::fromLatin1(required))) {
+        if (!parser.isSet(QString::fromLatin1(required)) &&
+            !(qstrcmp(required, "forma") == 0 && parser.isSet(QStringLiteral("efd")))) {
             std::fprintf(stderr, "estorno-relatorio: --%s é obrigatório (veja --help)\n", required);
             return ErroArgumentos;
         }

@@ -4,8 +4,9 @@
 -- Everything is a function of the size: the same size gives the same data.
 --
 -- Companies: 1 and 2 share one CNPJ (2's is stored with blanks around it), 3 and 125 have
--- their own, 4 has an empty one; 1 is the demo company and has a BMP logo. The login
--- brexo_app may see all of them and print the reversal report.
+-- their own, 4 has an empty one; 1 is the demo company and has a BMP logo and demo codes
+-- for the E111 line of the EFD. The login brexo_app may see all of them and print the
+-- reversal report.
 --
 -- Besides the bulk, a few documents of company 1 show the edges on purpose: a sale on
 -- 31/03 at midnight (counts in March) and one later that day (counts in no month), a
@@ -80,7 +81,8 @@ BEGIN
              brexo_fis.item_nota_fiscal_entrada, brexo_fis.nota_fiscal_entrada,
              brexo_ven.item_grupo_icms, brexo_ven.produto, brexo_ven.grupo_icms,
              brexo_ven.categoria_pedido, brexo_fis.categoria_entrada, brexo_mat.material,
-             brexo_mat.estado, brexo_mat.regiao_uf, brexo.usuario_empresa, brexo_fis.empresa
+             brexo_mat.estado, brexo_mat.regiao_uf, brexo.usuario_empresa,
+             brexo_fis.estorno_ajuste_apuracao, brexo_fis.empresa
              CASCADE;
     DELETE FROM brexo.direito_acesso WHERE usuario = 'brexo_app';
 
@@ -95,6 +97,13 @@ BEGIN
     SELECT 'brexo_app', codigo_empresa FROM brexo_fis.empresa;
     INSERT INTO brexo.direito_acesso (usuario, janela, acao)
     VALUES ('brexo_app', 'F_REstornoConsumoProprio', 'print');
+    -- E111 codes of the demo company: of the right form, but no state's real codes.
+    INSERT INTO brexo_fis.estorno_ajuste_apuracao
+           (codigo_empresa, tipo, cod_aj_apur, descr_compl_aj, observacao) VALUES
+        (1, 'CONSUMO', 'SP019998', 'DEMONSTRAÇÃO - Estorno de crédito - consumo próprio',
+         'Código de demonstração, não vale na EFD: use o da tabela 5.1.1 da UF da empresa.'),
+        (1, 'CREDITO', 'SP019999', 'DEMONSTRAÇÃO - Estorno de crédito - saídas beneficiadas',
+         'Código de demonstração, não vale na EFD: use o da tabela 5.1.1 da UF da empresa.');
 
     ---------------------------------------------------------------- states and regions
     INSERT INTO brexo_mat.regiao_uf VALUES

@@ -42,6 +42,9 @@ public:
     QVariant valueAt(int row, int column);
     bool sameValue(int rowA, int rowB, int column);
     const RowStore& rows() const { return m_rows; }
+    // Every column of every row is in the store (a sequential source was read whole); the
+    // rows stay after the run, also once the source is closed.
+    bool holdsAllRows() const { return m_stored; }
     void setCurrentRow(int row);
     void finish();
     int column(const QString& fieldName) const;

@@ -135,6 +135,18 @@ Decimal Decimal::operator-() const {
     return d;
 }
 
+Decimal Decimal::rounded(int decimals) const {
+    if (decimals < 0 || decimals > Scale)
+        throw Exception(QStringLiteral("Casas decimais fora do intervalo: %1").arg(decimals));
+    const i128 step = pow10(Scale - decimals);
+    const i128 magnitude = m_units < 0 ? -m_units : m_units;
+    // below 10^37 units, so adding half a step cannot overflow
+    const i128 kept = (magnitude + step / 2) / step * step;
+    Decimal d;
+    d.m_units = m_units < 0 ? -kept : kept;
+    return d;
+}
+
 QString Decimal::toString() const {
     i128 v = m_units < 0 ? -m_units : m_units;
     char buf[64];

@@ -30,6 +30,9 @@ public:
     bool operator==(const Decimal& other) const = default;
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
+    // Rounded to a number of decimals (0 to 18), half away from zero, as the display
+    // formats round.
+    Decimal rounded(int decimals) const;
 
     // Exact text with '.' as decimal point and no trailing zeros ("-1234.5", "0").
     QString toString() const;

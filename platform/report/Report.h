@@ -48,6 +48,9 @@ public:
 
     // Runs once at the start of every run, before the first page.
     std::function<void()> beforePrint;
+    // What the run is for (company, year, ...), as names and values in order; beforePrint
+    // fills them, and an export of the rows lists them beside the rows.
+    std::vector<std::pair<QString, QVariant>> parameters;
 
     // Element by name (any case), or nullptr.
     Element* findElement(const QString& name) const;

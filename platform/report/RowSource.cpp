@@ -49,6 +49,10 @@ QStringList QueryRowSource::fieldNames() const {
     return m_query ? m_query->fieldNames() : QStringList();
 }
 
+QMetaType QueryRowSource::fieldType(int column) const {
+    return m_query ? m_query->fieldType(column) : QMetaType();
+}
+
 int QueryRowSource::rowCount() const {
     return m_query ? m_query->recordCount() : 0;
 }

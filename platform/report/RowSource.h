@@ -19,6 +19,9 @@ public:
     virtual void open() {}
     // Field names in upper case, in column order.
     virtual QStringList fieldNames() const = 0;
+    // A column's declared type; invalid when the source declares none (its values then
+    // tell). A numeric column may hand out its values as exact decimal text.
+    virtual QMetaType fieldType(int /*column*/) const { return QMetaType(); }
     virtual int rowCount() const = 0;
     virtual void readRow(int row, std::vector<QVariant>& values) = 0;
     // Reads the given columns of a row into values (sized to the column count); the
@@ -62,6 +65,7 @@ public:
     explicit QueryRowSource(plat::db::Query* query);
     void open() override;
     QStringList fieldNames() const override;
+    QMetaType fieldType(int column) const override;
     int rowCount() const override;
     void readRow(int row, std::vector<QVariant>& values) override;
     void readColumns(int row, const std::vector<int>& columns,

@@ -1,5 +1,6 @@
 #include "reports/estorno/LayoutsEstorno.h"
 
+#include "reports/estorno/ListasEstorno.h"
 #include "session/U_FuncoesServidor.h"
 
 #include <vector>
@@ -517,7 +518,20 @@ void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QStri
     layout.element<Label>(QString::fromLatin1(nomes.empresa))->caption = textoEmpresa;
     layout.element<Label>(QString::fromLatin1(nomes.ano))->caption = textoAno;
     layout.element<Label>(QString::fromLatin1(nomes.mes))->caption = textoMes;
-    layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = UsuarioBanco();
+    const QString usuario = UsuarioBanco();
+    layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = usuario;
+
+    const Computacao& computacao = computacaoDoLayout(layout.name());
+    bool anoNumerico = false;
+    const int ano = textoAno.trimmed().toInt(&anoNumerico);
+    layout.parameters = {
+        {QStringLiteral("Empresa"), textoEmpresa},
+        {QStringLiteral("Ano"), anoNumerico ? QVariant(ano) : QVariant(textoAno)},
+        {QStringLiteral("Mês"), textoMes.trimmed()},
+        {QStringLiteral("Tipo"), itensTipo().value(computacao.estornoCredito ? 1 : 0)},
+        {QStringLiteral("Forma"), itensOpcoes().value(computacao.analitico ? 0 : 1)},
+        {QStringLiteral("Usuário"), usuario},
+    };
 }
 
 void ppGroupHeaderBand5BeforePrint(Report& layout)

@@ -25,7 +25,8 @@ const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout);
 
 // The header fill every layout runs when it starts: the session company's logo (loaded
 // once per layout: a failed load is not retried), the three parameter texts as the window
-// shows them, and the database user, read anew on every run.
+// shows them, and the database user, read anew on every run. The same texts, with the
+// layout's kind and form, become the run's parameters (listed beside exported rows).
 void preencherCabecalho(plat::report::Report& layout, const QString& textoEmpresa,
                         const QString& textoAno, const QString& textoMes);
 

@@ -1,5 +1,6 @@
 #include "reports/estorno/ListasEstorno.h"
 
+#include "platform/app/Exceptions.h"
 #include "platform/db/Query.h"
 
 namespace Estorno {
@@ -47,6 +48,23 @@ const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo)
           "ppDBP_SinteticoEstornoCredito", "RB_RelatorioSinteticoEstornoCredito", false, true, false}},
     };
     return tabela[posicaoOpcoes == 0 ? 0 : 1][posicaoTipo == 0 ? 0 : 1];
+}
+
+const Computacao& computacaoDoLayout(const QString& nomeLayout) {
+    for (int opcoes : {0, 1})
+        for (int tipo : {0, 1})
+            if (nomeLayout == QLatin1String(escolherComputacao(opcoes, tipo).layout))
+                return escolherComputacao(opcoes, tipo);
+    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
+}
+
+QStringList itensTipo() {
+    return {QStringLiteral("Estornos Consumo Próprio"),
+            QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")};
+}
+
+QStringList itensOpcoes() {
+    return {QStringLiteral("Analítico"), QStringLiteral("Sintético")};
 }
 
 int anoCalendario(int digitado, int anoCorrente)

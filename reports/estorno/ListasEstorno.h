@@ -29,6 +29,11 @@ struct Computacao {
     bool pipelineFechaConsulta;
 };
 const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo);
+// The computation a layout (RB_...) shows; raises plat::Exception for an unknown name.
+const Computacao& computacaoDoLayout(const QString& nomeLayout);
+// The items of "Tipo" and of "Opções", in the order of their positions.
+QStringList itensTipo();
+QStringList itensOpcoes();
 
 // The calendar year a typed year means, read as the 'RRRR' date mask reads it: a year of
 // one or two digits is taken in the century nearest to the current year (0-49 and 50-99

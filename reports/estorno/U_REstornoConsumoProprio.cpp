@@ -92,8 +92,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     RdG_Tipo = new plat::dbwidgets::RadioGroup(this);
     RdG_Tipo->setObjectName(QStringLiteral("RdG_Tipo"));
     RdG_Tipo->setGeometry(113, 139, 320, 37);
-    RdG_Tipo->setItems({QStringLiteral("Estornos Consumo Próprio"),
-                        QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")});
+    RdG_Tipo->setItems(Estorno::itensTipo());
     RdG_Tipo->setItemIndex(0);
     RdG_Tipo->onClick = [this] { RdG_TipoClick(RdG_Tipo); };
 
@@ -101,7 +100,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     RdG_Opcoes->setObjectName(QStringLiteral("RdG_Opcoes"));
     RdG_Opcoes->setGeometry(113, 177, 202, 26);
     RdG_Opcoes->setColumns(3);
-    RdG_Opcoes->setItems({QStringLiteral("Analítico"), QStringLiteral("Sintético")});
+    RdG_Opcoes->setItems(Estorno::itensOpcoes());
     RdG_Opcoes->setItemIndex(1);
 
     Lbl_InformacaoEstornoCredito =

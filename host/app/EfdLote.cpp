@@ -1,0 +1,43 @@
+#include "host/app/EfdLote.h"
+
+#include "reports/estorno/AjusteE111.h"
+
+#include <QSaveFile>
+#include <cstdio>
+#include <vector>
+
+int escreverEfd(int empresa, int ano, const QString& mes, bool estornoCredito,
+                const QString& arquivo) {
+    std::vector<Estorno::AjusteE111> linhas;
+    try {
+        linhas.push_back(Estorno::ajusteE111DoMes(empresa, ano, mes, estornoCredito));
+    } catch (const Estorno::EEmpresaInvalida& e) {
+        std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));
+        return 2;
+    } catch (const Estorno::ESemEstorno& e) {
+        std::fprintf(stderr, "estorno-relatorio: %s Nenhum arquivo gravado.\n",
+                     qPrintable(e.message()));
+        return 3;
+    }
+
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly))
+        throw plat::Exception(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
+    plat::report::Decimal total;
+    for (const Estorno::AjusteE111& linha : linhas) {
+        saida.write(Estorno::linhaE111(linha));
+        total += linha.valor;
+    }
+    if (!saida.commit())
+        throw plat::Exception(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
+    const QString quantas = linhas.size() == 1 ? QStringLiteral("1 linha")
+                                               : QStringLiteral("%1 linhas").arg(linhas.size());
+    std::printf("%s\n", qPrintable(QStringLiteral("E111 de %1/%2 gravado em %3 (%4).")
+                                       .arg(mes, QString::number(ano), arquivo, quantas)));
+    std::printf(
+        "%s\n",
+        qPrintable(QStringLiteral("VL_ESTORNOS_CRED do E110: %1").arg(Estorno::valorEfd(total))));
+    return 0;
+}

@@ -1,0 +1,513 @@
+#include "platform/report/XlsxWriter.h"
+
+#include "platform/app/Exceptions.h"
+#include "platform/report/Element.h"
+#include "platform/report/Report.h"
+#include "platform/report/RowSource.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <xlsxwriter.h>
+
+namespace plat::report {
+
+namespace {
+
+const char* const DateTimeFormat = "dd/mm/yyyy hh:mm:ss";
+const char* const DateFormat = "dd/mm/yyyy";
+
+// libxlsxwriter writes numbers with printf, which follows the process's locale: under a
+// Brazilian locale 1234.5 would reach the file as "1234,5", which no reader takes for a
+// number. The thread reads the C locale while the workbook is written.
+class CNumbers {
+public:
+    CNumbers() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        if (!m_c)
+            throw Exception(QStringLiteral("Não foi possível preparar a gravação da planilha."));
+        m_previous = uselocale(m_c);
+    }
+    ~CNumbers() {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
+// Closes the workbook (and frees it and its temporary files) however the writing ends; only
+// the close after the last row is checked, and only its file is kept.
+class Workbook {
+public:
+    Workbook(const QString& fileName, const QString& tempDir)
+        : m_name(QFile::encodeName(fileName)), m_tempDir(QFile::encodeName(tempDir)) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        // Rows wait in temporary files beside the target, not in /tmp, which may be memory.
+        options.tmpdir = m_tempDir.data();
+        m_book = workbook_new_opt(m_name.constData(), &options);
+        if (!m_book)
+            throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
+    }
+    ~Workbook() {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_workbook* get() const { return m_book; }
+    lxw_error close() {
+        lxw_workbook* book = m_book;
+        m_book = nullptr;
+        return workbook_close(book);
+    }
+
+private:
+    QByteArray m_name;
+    QByteArray m_tempDir;
+    lxw_workbook* m_book = nullptr;
+};
+
+void check(lxw_error error, const QString& fileName) {
+    if (error == LXW_NO_ERROR)
+        return;
+    QString reason;
+    switch (error) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        reason = QStringLiteral("um texto passa de 32.767 caracteres, o máximo de uma célula");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        reason = QStringLiteral("o arquivo não pôde ser criado");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("falha nos arquivos temporários da pasta de destino");
+        break;
+    default:
+        reason = QString::fromLatin1(lxw_strerror(error));
+    }
+    throw Exception(
+        QStringLiteral("Não foi possível gravar a planilha %1: %2.").arg(fileName, reason));
+}
+
+enum class Kind { Number, DateTime, Date, Boolean, Text, Unknown };
+
+Kind kindOf(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Number;
+    case QMetaType::QDateTime:
+        return Kind::DateTime;
+    case QMetaType::QDate:
+        return Kind::Date;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    case QMetaType::UnknownType:
+        return Kind::Unknown;
+    default:
+        return Kind::Text;
+    }
+}
+
+// A sheet's dates start in 1900; earlier ones stay text rather than become wrong days.
+bool fitsSheetDate(const QDate& d) {
+    return d.isValid() && d.year() >= 1900 && d.year() <= 9999;
+}
+
+lxw_datetime sheetDateTime(const QDate& d, const QTime& t) {
+    lxw_datetime v{};
+    v.year = d.year();
+    v.month = d.month();
+    v.day = d.day();
+    v.hour = t.hour();
+    v.min = t.minute();
+    v.sec = t.second();
+    return v;
+}
+
+double columnWidth(Kind kind, const QString& name) {
+    if (kind == Kind::DateTime)
+        return 20;
+    return std::max<double>(kind == Kind::Number ? 14 : 10, name.size() + 2);
+}
+
+struct Formats {
+    lxw_format* header = nullptr;
+    lxw_format* dateTime = nullptr;
+    lxw_format* date = nullptr;
+};
+
+class SheetWriter {
+public:
+    SheetWriter(lxw_worksheet* sheet, const Formats& formats, const QString& fileName)
+        : m_sheet(sheet), m_formats(formats), m_fileName(fileName) {}
+
+    void text(lxw_row_t row, lxw_col_t col, const QString& value, lxw_format* format = nullptr) {
+        if (value.isEmpty())
+            return;
+        check(worksheet_write_string(m_sheet, row, col, value.toUtf8().constData(), format),
+              m_fileName);
+    }
+
+    void cell(lxw_row_t row, lxw_col_t col, const QVariant& value, Kind kind,
+              lxw_format* numberFormat) {
+        if (value.isNull())
+            return;
+        if (kind == Kind::Unknown)
+            kind = kindOf(value.metaType());
+        switch (kind) {
+        case Kind::Number: {
+            bool ok = false;
+            // numerics arrive as the server's exact decimal text
+            const double number = value.metaType().id() == QMetaType::QString
+                                      ? QStringView(value.toString()).trimmed().toDouble(&ok)
+                                      : value.toDouble(&ok);
+            if (ok && std::isfinite(number))
+                check(worksheet_write_number(m_sheet, row, col, number, numberFormat), m_fileName);
+            else
+                text(row, col, value.toString()); // "NaN" stays as the server wrote it
+            return;
+        }
+        case Kind::DateTime: {
+            const QDateTime t = value.toDateTime();
+            if (!fitsSheetDate(t.date())) {
+                text(row, col, t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                return;
+            }
+            // the wall clock as it reads: date and time, never a zone
+            lxw_datetime v = sheetDateTime(t.date(), t.time());
+            check(worksheet_write_datetime(m_sheet, row, col, &v, m_formats.dateTime), m_fileName);
+            return;
+        }
+        case Kind::Date: {
+            const QDate d = value.toDate();
+            if (!fitsSheetDate(d)) {
+                text(row, col, d.toString(QStringLiteral("dd/MM/yyyy")));
+                return;
+            }
+            lxw_datetime v = sheetDateTime(d, QTime(0, 0));
+            check(worksheet_write_datetime(m_sheet, row, col, &v, m_formats.date), m_fileName);
+            return;
+        }
+        case Kind::Boolean:
+            check(worksheet_write_boolean(m_sheet, row, col, value.toBool(), nullptr), m_fileName);
+            return;
+        case Kind::Text:
+        case Kind::Unknown:
+            text(row, col, value.toString());
+            return;
+        }
+    }
+
+private:
+    lxw_worksheet* m_sheet;
+    const Formats& m_formats;
+    const QString& m_fileName;
+};
+
+// Excel shows these characters without quotes; any other literal is quoted.
+bool plainLiteral(QChar c) {
+    return c == u'-' || c == u'+' || c == u'(' || c == u')' || c == u' ' || c == u'$' ||
+           c == u'/' || c == u':';
+}
+
+QString excelSection(const QString& section) {
+    // What the number part asks for, as the display formatter reads it.
+    int minInteger = 0, minFraction = 0, maxFraction = 0;
+    bool grouping = false, point = false, zeroSeen = false;
+    QChar quote;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'0' || c == u'#') {
+            if (point) {
+                ++maxFraction;
+                if (c == u'0')
+                    minFraction = maxFraction;
+            } else {
+                zeroSeen = zeroSeen || c == u'0';
+                if (zeroSeen)
+                    ++minInteger;
+            }
+        } else if (c == u'.') {
+            point = true;
+        } else if (c == u',') {
+            grouping = true;
+        }
+    }
+    // "#,##0" or "0", with as many zeros as the format demands
+    QString number = QString(minInteger, u'0');
+    if (grouping) {
+        while (number.size() < 4)
+            number.prepend(u'#');
+        number.insert(number.size() - 3, u',');
+    } else if (number.isEmpty()) {
+        number = QStringLiteral("#");
+    }
+    if (maxFraction > 0)
+        number += u'.' + QString(minFraction, u'0') + QString(maxFraction - minFraction, u'#');
+
+    QString out;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            out += u'"' + literal + u'"';
+        literal.clear();
+    };
+    bool numberDone = false;
+    quote = QChar();
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (c != u'"')
+                literal += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (!numberDone) {
+                flush();
+                out += number;
+                numberDone = true;
+            }
+        } else if (plainLiteral(c)) {
+            flush();
+            out += c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace
+
+QString XlsxWriter::excelNumberFormat(QStringView systemFormat) {
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : systemFormat) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections << QString();
+            continue;
+        }
+        sections.last() += c;
+    }
+    QStringList out;
+    for (const QString& s : sections)
+        out << excelSection(s);
+    return out.join(u';');
+}
+
+QHash<QString, QString> XlsxWriter::displayFormats(const Report& report) {
+    QHash<QString, QString> formats;
+    for (Element* e : report.allElements()) {
+        const auto* field = dynamic_cast<const DBText*>(e);
+        if (field && !field->displayFormat.isEmpty() && !field->fieldName.isEmpty())
+            formats.insert(field->fieldName.toUpper(),
+                           formats.value(field->fieldName.toUpper(), field->displayFormat));
+    }
+    return formats;
+}
+
+int XlsxWriter::write(const QString& fileName, RowSource& rows,
+                      const QHash<QString, QString>& displayFormats, const Parameters& parameters) {
+    const QStringList names = rows.fieldNames();
+    // A sequential source tells its count only at the end: its rows are counted as they come
+    // and the file is dropped at the first one too many.
+    const bool sequential = rows.sequential();
+    int rowCount = sequential ? 0 : rows.rowCount();
+    const auto tooMany = [](qint64 count) {
+        return Exception(
+            QStringLiteral("O relatório tem %1 linhas, mais do que uma planilha comporta "
+                           "(%2 linhas além do cabeçalho). Escolha um período menor.")
+                .arg(count)
+                .arg(MaxSheetRows - 1));
+    };
+    // Checked before anything is written: a sheet that stops short would lose rows unseen.
+    if (qint64(rowCount) + 1 > MaxSheetRows)
+        throw Exception(
+            QStringLiteral("O relatório tem %1 linhas, mais do que uma planilha comporta "
+                           "(%2 linhas além do cabeçalho). Escolha um período menor.")
+                .arg(rowCount)
+                .arg(MaxSheetRows - 1));
+    if (names.size() > MaxSheetColumns)
+        throw Exception(QStringLiteral("O relatório tem %1 colunas, mais do que uma planilha "
+                                       "comporta (%2).")
+                            .arg(names.size())
+                            .arg(MaxSheetColumns));
+
+    const QFileInfo target(fileName);
+    const QString dir = target.absolutePath();
+    QTemporaryFile temp(dir + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
+                            .arg(fileName, temp.errorString()));
+    temp.close();
+
+    {
+        const CNumbers cNumbers;
+        Workbook book(temp.fileName(), dir);
+        Formats formats;
+        formats.header = workbook_add_format(book.get());
+        format_set_bold(formats.header);
+        formats.dateTime = workbook_add_format(book.get());
+        format_set_num_format(formats.dateTime, DateTimeFormat);
+        formats.date = workbook_add_format(book.get());
+        format_set_num_format(formats.date, DateFormat);
+
+        lxw_worksheet* data = workbook_add_worksheet(book.get(), "Dados");
+        lxw_worksheet* params = workbook_add_worksheet(book.get(), "Parâmetros");
+        if (!data || !params)
+            throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
+
+        // What each column is, worked out once.
+        const int columns = int(names.size());
+        std::vector<Kind> kinds(names.size());
+        std::vector<lxw_format*> numberFormats(names.size(), nullptr);
+        std::vector<int> all(names.size());
+        QHash<QString, lxw_format*> made;
+        for (int c = 0; c < columns; ++c) {
+            all[size_t(c)] = c;
+            kinds[size_t(c)] = kindOf(rows.fieldType(c));
+            const QString format = displayFormats.value(names[c].toUpper());
+            if (!format.isEmpty()) {
+                lxw_format*& f = made[format];
+                if (!f) {
+                    f = workbook_add_format(book.get());
+                    format_set_num_format(f, excelNumberFormat(format).toUtf8().constData());
+                }
+                numberFormats[size_t(c)] = f;
+            }
+            check(worksheet_set_column(data, lxw_col_t(c), lxw_col_t(c),
+                                       columnWidth(kinds[size_t(c)], names[c]), nullptr),
+                  fileName);
+        }
+
+        SheetWriter sheet(data, formats, fileName);
+        for (int c = 0; c < columns; ++c)
+            sheet.text(0, lxw_col_t(c), names[c], formats.header);
+        std::vector<QVariant> values;
+        const auto writeRow = [&](int r) {
+            for (int c = 0; c < columns; ++c)
+                sheet.cell(lxw_row_t(r + 1), lxw_col_t(c), values[size_t(c)], kinds[size_t(c)],
+                           numberFormats[size_t(c)]);
+        };
+        if (sequential) {
+            for (; rows.readNext(values); ++rowCount) {
+                if (qint64(rowCount) + 2 > MaxSheetRows)
+                    throw tooMany(qint64(rowCount) + 1);
+                writeRow(rowCount);
+            }
+        } else {
+            for (int r = 0; r < rowCount; ++r) {
+                rows.readColumns(r, all, values);
+                writeRow(r);
+            }
+        }
+        worksheet_freeze_panes(data, 1, 0);
+        if (columns > 0)
+            check(worksheet_autofilter(data, 0, 0, lxw_row_t(rowCount), lxw_col_t(columns - 1)),
+                  fileName);
+
+        SheetWriter list(params, formats, fileName);
+        check(worksheet_set_column(params, 0, 0, 16, nullptr), fileName);
+        check(worksheet_set_column(params, 1, 1, 60, nullptr), fileName);
+        list.text(0, 0, QStringLiteral("Parâmetro"), formats.header);
+        list.text(0, 1, QStringLiteral("Valor"), formats.header);
+        lxw_row_t row = 1;
+        for (const auto& [name, value] : parameters) {
+            list.text(row, 0, name);
+            list.cell(row, 1, value, Kind::Unknown, nullptr);
+            ++row;
+        }
+        check(book.close(), fileName);
+    }
+
+    // A new file reads as the user's other files do; one replaced keeps its permissions.
+    QFile::setPermissions(temp.fileName(), target.exists()
+                                               ? QFile::permissions(fileName)
+                                               : QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadUser | QFile::WriteUser |
+                                                     QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(fileName).constData()) != 0)
+        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
+                            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    temp.setAutoRemove(false);
+    return rowCount;
+}
+
+namespace {
+
+// The rows a run of the report has read whole into its store: what the preview shows, also
+// once the query behind it is closed.
+class StoredRows : public RowSource {
+public:
+    StoredRows(DataPipeline& pipeline, RowSource& source)
+        : m_pipeline(pipeline), m_source(source) {}
+    QStringList fieldNames() const override { return m_pipeline.fieldNames(); }
+    QMetaType fieldType(int column) const override { return m_source.fieldType(column); }
+    int rowCount() const override { return m_pipeline.rowCount(); }
+    void readRow(int row, std::vector<QVariant>& values) override {
+        values.resize(size_t(m_pipeline.fieldNames().size()));
+        for (size_t c = 0; c < values.size(); ++c)
+            values[c] = m_pipeline.valueAt(row, int(c));
+    }
+
+private:
+    DataPipeline& m_pipeline;
+    RowSource& m_source;
+};
+
+} // namespace
+
+int XlsxWriter::write(const QString& fileName, Report& report) {
+    RowSource* source = report.pipeline().source();
+    if (!source)
+        throw Exception(
+            QStringLiteral("O relatório %1 não tem fonte de dados.").arg(report.name()));
+    Parameters parameters = report.parameters;
+    parameters.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
+    if (report.pipeline().holdsAllRows()) {
+        StoredRows stored(report.pipeline(), *source);
+        return write(fileName, stored, displayFormats(report), parameters);
+    }
+    // A closed query has no rows: written, it would be an empty sheet that looks complete.
+    if (auto* query = dynamic_cast<QueryRowSource*>(source);
+        query && (!query->query() || !query->query()->active()))
+        throw Exception(QStringLiteral("Os dados do relatório %1 já foram fechados: gere o "
+                                       "relatório de novo.")
+                            .arg(report.name()));
+    return write(fileName, *source, displayFormats(report), parameters);
+}
+
+} // namespace plat::report

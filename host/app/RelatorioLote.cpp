@@ -135,6 +135,11 @@ int executar(const QCommandLineParser& args)
     const QString textoMes =
         textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
+    // A spreadsheet takes its parameters from the header, filled before the rows come.
+    auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
+    if (!xlsx.isEmpty())
+        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
@@ -157,10 +162,8 @@ int executar(const QCommandLineParser& args)
         return Ok;
     }
 
-    auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
     layout->pipeline().setQuery(&consulta);
     if (!xlsx.isEmpty()) {
-        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
         plat::report::XlsxWriter::write(xlsx, *layout);
         return Ok;
     }

@@ -253,7 +253,7 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
          Antes::Nada, 2, "--mes"},
         {"empresa que não é número", de("1x", "--csv"), Antes::Nada, 2,
          "--empresa deve ser o código"},
-        {"sem arquivo de saída", consumo, Antes::Nada, 2, "--pdf ARQUIVO ou --csv ARQUIVO"},
+        {"sem arquivo de saída", consumo, Antes::Nada, 2, "--csv ARQUIVO ou --xlsx ARQUIVO"},
         {"empresa inexistente, CSV", de("999", "--csv"), Antes::ArquivoAntigo, 2,
          "a empresa 999 não existe"},
         {"empresa inexistente, PDF", de("999", "--pdf"), Antes::ArquivoAntigo, 2,

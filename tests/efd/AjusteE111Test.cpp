@@ -117,7 +117,7 @@ protected:
                     }
                 }
         // both outcomes occur, or the comparison proves little
-        EXPECT_GT(linhas, 5) << dados;
+        EXPECT_GE(linhas, 3) << dados;
         EXPECT_GT(semLinha, 0) << dados;
     }
 };

@@ -117,7 +117,14 @@ TEST_F(Planilha, WritesTheRowsOnScreenWhileThePreviewShowsThem) {
                 };
                 p->B_Planilha->click();
                 status = p->L_Status->text();
-                esperado = comoCsv(*q);
+                // the window's query hands its rows to the report once; the same statement
+                // with the same values, run again, tells what they were
+                plat::db::Query copia(nullptr, q->databaseName());
+                copia.setSql(q->sql());
+                for (const QString& nome : q->paramNames())
+                    copia.paramByName(nome) = q->paramByName(nome);
+                copia.open();
+                esperado = comoCsv(copia);
                 // the pages not yet seen still come from the same rows
                 p->ppViewer1->lastPage();
                 p->ppViewer1->viewport()->grab();

@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PgNative.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,12 +22,12 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
                                            db.lastError().text(),
                                        db.lastError().nativeErrorCode(), true);
     // The host prepares its own session; the plug-in later works on it as it is.
-    exec(QStringLiteral("SELECT brexo.set_role_brexo_user(?)"), {settings.rolePassword});
+    exec(QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), {settings.rolePassword});
     exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
     const QVariant first = scalar(QStringLiteral(
         "SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE brexo.permissao_empresa(codigo_empresa) = 1"));
     m_company = first.isNull() ? 1 : first.toInt();
-    exec(QStringLiteral("SELECT pkg_brexo.set_empresa(?)"), {m_company});
+    exec(QStringLiteral("SELECT pkg_brexo.set_empresa($1)"), {m_company});
     m_handle = plat::db::Session::defaultSession().registerConnection(m_connection);
 }
 
@@ -42,14 +43,13 @@ HostSession::~HostSession()
 
 void HostSession::exec(const QString& sql, const QVariantList& values) const
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
+    // Through libpq with the values out of line: none of them, the role password least of
+    // all, becomes part of a statement the server may log.
+    std::vector<std::optional<QByteArray>> texts;
     for (const QVariant& v : values)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok)
-        plat::db::raiseSqlError(db, q.lastError());
+        texts.push_back(v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toString().toUtf8()));
+    plat::db::execParams(plat::db::nativeConnection(QSqlDatabase::database(m_connection, false)),
+                         sql, texts);
 }
 
 QVariant HostSession::scalar(const QString& sql) const
@@ -79,7 +79,7 @@ QStringList HostSession::writeHandOver(int language) {
     int position = 1;
     QStringList lines;
     for (const auto& [name, value] : rows) {
-        exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES (?, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES ($1, $2, $3)"),
              {QStringLiteral("*BDE*") + name, value, position++});
         lines << name + QLatin1Char('=') + value;
     }

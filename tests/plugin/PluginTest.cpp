@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <QProcessEnvironment>
@@ -151,6 +154,29 @@ TEST(Plugin, TenHostProgramsAtOnceEachGetTheirOwnHandOver) {
         hosts.push_back(iniciarHost(pg, &dono));
     for (QProcess* host : hosts)
         esperarSmoke(*host);
+}
+
+// The host program's own session set-up with a wrong role password: it fails, and the
+// server's log holds the failing statement but never the password.
+TEST(Plugin, HostProgramWithAWrongRolePasswordKeepsItOutOfTheServerLog) {
+    PgTestDatabase pg;
+    const QByteArray errada = "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg.serverName());
+    env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
+    env.insert(QStringLiteral("ESTORNO_ROLE_PASSWORD"), QString::fromLatin1(errada));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_NE(host.exitCode(), 0);
+    const QByteArray saida = host.readAllStandardOutput() + host.readAllStandardError();
+    EXPECT_FALSE(saida.contains(errada)) << saida.toStdString();
+    QFile log(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray texto = log.readAll();
+    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER")) << "the failure was not logged";
+    EXPECT_FALSE(texto.contains(errada)) << "the password is in the server log";
 }
 
 } // namespace

@@ -86,7 +86,8 @@ void acrescentar(QByteArray& linha, const plat::db::Query& query, int coluna, QM
 
 } // namespace
 
-int escreverCsv(plat::db::Query& query, QIODevice& out)
+int escreverCsv(plat::db::Query& query, QIODevice& out,
+                const std::function<void(int linhas)>& aCadaLinha)
 {
     const int n = query.fieldCount();
     QStringList header;
@@ -106,6 +107,8 @@ int escreverCsv(plat::db::Query& query, QIODevice& out)
             acrescentar(bloco, query, c, tipos[c]);
         }
         bloco += "\r\n";
+        if (aCadaLinha)
+            aCadaLinha(rows + 1);
         if (bloco.size() >= kBloco) {
             out.write(bloco);
             bloco.clear();

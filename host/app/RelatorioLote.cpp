@@ -1,10 +1,12 @@
 // Batch tool: runs one of the four computations for a company, year and month without a
 // window, and writes the report as PDF (same layouts and header as the window) or the
 // query's rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI.
+#include "host/app/AcompanhamentoLote.h"
 #include "host/app/CsvWriter.h"
 #include "host/app/EfdLote.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
 #include "platform/report/OutputFile.h"
 #include "platform/report/ReportRun.h"
@@ -140,6 +142,8 @@ int executar(const QCommandLineParser& args)
     if (!xlsx.isEmpty())
         Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
 
+    AcompanhamentoLote acompanhamento(
+        plat::db::nativeConnection(modulo->Database1->connection()));
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
@@ -157,12 +161,14 @@ int executar(const QCommandLineParser& args)
         // Replaces the file only once the new one is complete.
         plat::report::OutputFile arquivo(csv);
         arquivo.openOrRaise();
-        escreverCsv(consulta, arquivo);
+        escreverCsv(consulta, arquivo, [&](int linhas) { acompanhamento.linhas(linhas); });
         arquivo.commitOrRaise();
         return Ok;
     }
 
     layout->pipeline().setQuery(&consulta);
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
     if (!xlsx.isEmpty()) {
         plat::report::XlsxWriter::write(xlsx, *layout);
         return Ok;
@@ -232,6 +238,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(e.message()));
         return ErroArgumentos;
     } catch (const plat::db::EDatabaseError& e) {
+        // a statement cancelled by Ctrl+C or SIGTERM says so, not the server's words
+        try {
+            AcompanhamentoLote::verificar();
+        } catch (const plat::Exception& interrupcao) {
+            std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(interrupcao.message()));
+            return ErroBanco;
+        }
         std::fprintf(stderr, "estorno-relatorio: erro no banco de dados: %s\n",
                      qPrintable(e.message()));
         return ErroBanco;

@@ -26,8 +26,11 @@ void DataPipeline::open() {
         // A run after the first (print from the preview) finds the rows already here.
         if (!m_stored || m_storedGeneration != m_source->generation()) {
             m_rows.reset(m_source->fieldNames(), 0);
-            while (m_source->readNext(m_buffer))
+            while (m_source->readNext(m_buffer)) {
                 m_rows.append(m_buffer);
+                if (onRowsRead && m_rows.rowCount() % 4096 == 0)
+                    onRowsRead(m_rows.rowCount());
+            }
             m_stored = true;
             m_storedGeneration = m_source->generation();
         }

@@ -6,6 +6,7 @@
 #include "platform/report/RowSource.h"
 #include "platform/report/RowStore.h"
 
+#include <functional>
 #include <memory>
 
 namespace plat::report {
@@ -18,6 +19,9 @@ public:
     QString name;
     // Close the source (the query) when a run ends.
     bool autoCloseSource = false;
+    // Called now and then while a sequential source's rows are read, with the rows read so
+    // far; it may raise to stop the run.
+    std::function<void(int rows)> onRowsRead;
 
     void setSource(std::unique_ptr<RowSource> source);
     // Reads an open query of the session layer; the query stays owned by its window and

@@ -44,6 +44,8 @@ void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges
             painter.restore();
             // The writer does not look at what its writes return: stop at the first failure.
             file.raiseIfFailed();
+            if (report.onPageWritten)
+                report.onPageWritten(int(k) + 1, int(pages.size()));
         }
         if (!painter.end()) {
             file.raiseIfFailed();

@@ -48,6 +48,9 @@ public:
 
     // Runs once at the start of every run, before the first page.
     std::function<void()> beforePrint;
+    // Called after each page written to a file, with the pages written and the pages to
+    // write; it may raise to stop the output (the file is then not written).
+    std::function<void(int done, int total)> onPageWritten;
     // What the run is for (company, year, ...), as names and values in order; beforePrint
     // fills them, and an export of the rows lists them beside the rows.
     std::vector<std::pair<QString, QVariant>> parameters;

@@ -34,6 +34,7 @@ struct Execucao {
     bool morreNoLimite = false;    // going past the limit ends it, half-way through a file
     std::function<void()> antes;   // before it starts
     std::function<void()> durante; // while it runs
+    std::function<void(qint64 pid)> aoIniciar; // once it runs, with its process id
 };
 
 class RelatorioLote : public ::testing::Test {
@@ -81,6 +82,8 @@ protected:
         if (e.antes)
             e.antes();
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
+        if (e.aoIniciar)
+            e.aoIniciar(p.processId());
         if (e.durante)
             e.durante();
         p.waitForFinished(120000);
@@ -415,6 +418,85 @@ TEST_F(RelatorioLote, FullDiskKeepsTheOldFile) {
                   QStringList{alvo.section(QLatin1Char('/'), -1)})
             << saida;
         QFile::remove(alvo);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+C or SIGTERM while the server computes: the statement is cancelled, the tool says
+// so and exits 1, and no file takes its target's place.
+TEST_F(RelatorioLote, InterruptedRunCancelsTheStatementAndWritesNothing)
+{
+    struct Caso {
+        int sinal;
+        const char* saida;
+        const char* palavra;
+    } casos[] = {
+        {SIGINT, "--csv", "Ctrl+C"},
+        {SIGTERM, "--pdf", "SIGTERM"},
+        {SIGTERM, "--xlsx", "SIGTERM"},
+    };
+    for (const Caso& c : casos) {
+        const std::string nome = std::string(c.palavra) + " " + c.saida;
+        const QString pasta = dir.filePath(QStringLiteral("interrompido"));
+        QDir().mkpath(pasta);
+        const QString alvo = pasta + QStringLiteral("/relatorio");
+        {
+            QFile antigo(alvo);
+            ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+            antigo.write("antigo");
+        }
+        Administrador admin(pg->name());
+        Execucao e;
+        qint64 pid = 0;
+        e.antes = [&] {
+            admin.exec(QStringLiteral("BEGIN"));
+            admin.exec(QStringLiteral(
+                "LOCK TABLE brexo_fis.estorno_consumo_proprio IN ACCESS EXCLUSIVE MODE"));
+        };
+        e.aoIniciar = [&](qint64 id) { pid = id; };
+        e.durante = [&] {
+            // the computation waits for the rule table: then the user stops it
+            bool esperando = false;
+            for (int i = 0; i < 1200 && !esperando; ++i) {
+                esperando = !admin.exec(QStringLiteral(
+                                            "SELECT pid FROM pg_locks WHERE NOT granted AND "
+                                            "relation = 'brexo_fis.estorno_consumo_proprio'::regclass"))
+                                 .isEmpty();
+                if (!esperando)
+                    QThread::msleep(50);
+            }
+            EXPECT_TRUE(esperando) << nome << ": the run never waited for the rule table";
+            ::kill(pid_t(pid), c.sinal);
+            // cancelled, the statement lets go of its wait while the lock is still held
+            bool cancelado = false;
+            for (int i = 0; i < 200 && !cancelado; ++i) {
+                cancelado = admin.exec(QStringLiteral(
+                                           "SELECT pid FROM pg_locks WHERE NOT granted AND "
+                                           "relation = 'brexo_fis.estorno_consumo_proprio'::regclass"))
+                                .isEmpty();
+                if (!cancelado)
+                    QThread::msleep(50);
+            }
+            EXPECT_TRUE(cancelado) << nome << ": the statement still waits";
+            admin.exec(QStringLiteral("ROLLBACK"));
+        };
+        const Resultado r = rodar({"--empresa", "1", "--ano", "2026", "--mes", "00", "--tipo",
+                                   "consumo", "--forma", "analitico", QString::fromLatin1(c.saida),
+                                   alvo},
+                                  e);
+        EXPECT_FALSE(r.morto) << nome;
+        EXPECT_EQ(r.codigo, 1) << nome << ": " << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("interrompido (%1)").arg(QLatin1String(c.palavra))))
+            << nome << ": " << r.erro.toStdString();
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("relatorio")})
+            << nome;
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("antigo")) << nome;
     }
 }
 

@@ -41,7 +41,8 @@ void escolher(QWidget* janela, const QString& grupo, const QString& item) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const bool credito = argc > 1 && QByteArray(argv[1]) == "credito";
     HostSession session;
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     relogio.start();
     janela->findChild<QAbstractButton*>(QStringLiteral("B_Visualiza"))->click();
     vigia.stop();
-    std::printf("first_page_s=%.2f\nall_pages_counted_s=%.2f\nstatus=%s\nmaxrss_mb=%.0f\n", primeira,
-                contadas, qPrintable(status), maxRssKb() / 1024.0);
+    std::printf("first_page_s=%.2f\nall_pages_counted_s=%.2f\nstatus=%s\nmaxrss_mb=%.0f\n",
+                primeira, contadas, qPrintable(status), maxRssKb() / 1024.0);
     plugin.libExit();
     return primeira < 0 ? 1 : 0;
 }

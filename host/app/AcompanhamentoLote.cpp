@@ -14,8 +14,7 @@ volatile std::sig_atomic_t g_sinal = 0;
 plat::db::CancelRequest* g_cancel = nullptr;
 struct sigaction g_anteriores[2];
 
-extern "C" void aoSinal(int sinal)
-{
+extern "C" void aoSinal(int sinal) {
     g_sinal = sinal;
     if (g_cancel)
         g_cancel->send();
@@ -24,8 +23,7 @@ extern "C" void aoSinal(int sinal)
 } // namespace
 
 AcompanhamentoLote::AcompanhamentoLote(plat::db::PgConnection* conn)
-    : m_cancel(std::make_unique<plat::db::CancelRequest>(conn)), m_terminal(isatty(STDERR_FILENO))
-{
+    : m_cancel(std::make_unique<plat::db::CancelRequest>(conn)), m_terminal(isatty(STDERR_FILENO)) {
     g_sinal = 0;
     g_cancel = m_cancel.get();
     struct sigaction acao = {};
@@ -35,36 +33,31 @@ AcompanhamentoLote::AcompanhamentoLote(plat::db::PgConnection* conn)
     sigaction(SIGTERM, &acao, &g_anteriores[1]);
 }
 
-AcompanhamentoLote::~AcompanhamentoLote()
-{
+AcompanhamentoLote::~AcompanhamentoLote() {
     sigaction(SIGINT, &g_anteriores[0], nullptr);
     sigaction(SIGTERM, &g_anteriores[1], nullptr);
     g_cancel = nullptr;
     fim();
 }
 
-void AcompanhamentoLote::verificar()
-{
+void AcompanhamentoLote::verificar() {
     if (g_sinal)
-        throw plat::Exception(QStringLiteral("interrompido (%1); nenhum arquivo foi gravado")
-                                  .arg(g_sinal == SIGINT ? QStringLiteral("Ctrl+C")
-                                                         : QStringLiteral("SIGTERM")));
+        throw plat::Exception(
+            QStringLiteral("interrompido (%1); nenhum arquivo foi gravado")
+                .arg(g_sinal == SIGINT ? QStringLiteral("Ctrl+C") : QStringLiteral("SIGTERM")));
 }
 
-void AcompanhamentoLote::linhas(int lidas)
-{
+void AcompanhamentoLote::linhas(int lidas) {
     verificar();
     mostrar(QStringLiteral("%1 linhas lidas").arg(lidas));
 }
 
-void AcompanhamentoLote::paginas(int feitas, int total)
-{
+void AcompanhamentoLote::paginas(int feitas, int total) {
     verificar();
     mostrar(QStringLiteral("página %1 de %2").arg(feitas).arg(total));
 }
 
-void AcompanhamentoLote::mostrar(const QString& texto)
-{
+void AcompanhamentoLote::mostrar(const QString& texto) {
     if (!m_terminal)
         return;
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
@@ -76,8 +69,7 @@ void AcompanhamentoLote::mostrar(const QString& texto)
     m_mostrou = true;
 }
 
-void AcompanhamentoLote::fim()
-{
+void AcompanhamentoLote::fim() {
     if (m_mostrou) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);

@@ -30,15 +30,13 @@ enum : Oid {
     NumericOid = 1700,
 };
 
-bool connectionLost(PgConnection* conn, const QString& code)
-{
+bool connectionLost(PgConnection* conn, const QString& code) {
     return PQstatus(conn) != CONNECTION_OK || code.isEmpty() ||
            code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
-[[noreturn]] void raiseResultError(PgConnection* conn, const PGresult* result)
-{
+[[noreturn]] void raiseResultError(PgConnection* conn, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString code = state ? QString::fromLatin1(state) : QString();
     QString text =
@@ -46,15 +44,13 @@ bool connectionLost(PgConnection* conn, const QString& code)
     if (!code.isEmpty())
         text += QStringLiteral("\n(%1)").arg(code);
     if (connectionLost(conn, code))
-        throw EDatabaseError(
-            QStringLiteral("A conexão com o banco de dados foi perdida.%1")
-                .arg(text.isEmpty() ? QString() : QStringLiteral("\n") + text),
-            code, true);
+        throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida.%1")
+                                 .arg(text.isEmpty() ? QString() : QStringLiteral("\n") + text),
+                             code, true);
     throw EDatabaseError(text, code, false);
 }
 
-int digits(const char*& p, int count)
-{
+int digits(const char*& p, int count) {
     int value = 0;
     for (int i = 0; i < count; ++i, ++p) {
         if (*p < '0' || *p > '9')
@@ -65,8 +61,7 @@ int digits(const char*& p, int count)
 }
 
 // "YYYY-MM-DD" (a year of four or more digits), as the server writes dates in ISO style.
-std::optional<QDate> parseDate(const char*& p)
-{
+std::optional<QDate> parseDate(const char*& p) {
     int year = 0, width = 0;
     while (*p >= '0' && *p <= '9') {
         year = year * 10 + (*p++ - '0');
@@ -85,8 +80,7 @@ std::optional<QDate> parseDate(const char*& p)
 }
 
 // "HH:MM:SS[.ffffff]"
-std::optional<QTime> parseTime(const char*& p)
-{
+std::optional<QTime> parseTime(const char*& p) {
     const int hour = digits(p, 2);
     if (hour < 0 || *p++ != ':')
         return std::nullopt;
@@ -112,8 +106,7 @@ std::optional<QTime> parseTime(const char*& p)
 }
 
 // "+HH[:MM[:SS]]" or "-HH..." after a timestamp with zone.
-std::optional<int> parseOffset(const char*& p)
-{
+std::optional<int> parseOffset(const char*& p) {
     if (*p != '+' && *p != '-')
         return std::nullopt;
     const int sign = *p++ == '-' ? -1 : 1;
@@ -127,8 +120,7 @@ std::optional<int> parseOffset(const char*& p)
     return sign * seconds;
 }
 
-QVariant timestampFromText(const char* text, bool withZone)
-{
+QVariant timestampFromText(const char* text, bool withZone) {
     const char* p = text;
     const auto date = parseDate(p);
     if (date && *p == ' ') {
@@ -147,19 +139,17 @@ QVariant timestampFromText(const char* text, bool withZone)
 
 } // namespace
 
-void PgResultFree::operator()(PgResultHandle* result) const
-{
+void PgResultFree::operator()(PgResultHandle* result) const {
     PQclear(result);
 }
 
-PgConnection* nativeConnection(const QSqlDatabase& db)
-{
+PgConnection* nativeConnection(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // Qt names the handle's type after the struct behind libpq's typedef
     const char* type = handle.isValid() ? handle.typeName() : "";
     if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)
-        throw EDatabaseError(
-            QStringLiteral("A conexão não é uma conexão PostgreSQL (%1).").arg(QLatin1String(type)));
+        throw EDatabaseError(QStringLiteral("A conexão não é uma conexão PostgreSQL (%1).")
+                                 .arg(QLatin1String(type)));
     PgConnection* conn = *static_cast<PgConnection* const*>(handle.constData());
     if (!conn)
         throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida."), {},
@@ -168,8 +158,7 @@ PgConnection* nativeConnection(const QSqlDatabase& db)
 }
 
 PgResultPtr execParams(PgConnection* conn, const QString& statement,
-                       const std::vector<std::optional<QByteArray>>& values)
-{
+                       const std::vector<std::optional<QByteArray>>& values) {
     const QByteArray text = statement.toUtf8();
     PGresult* raw;
     if (values.empty()) {
@@ -190,8 +179,7 @@ PgResultPtr execParams(PgConnection* conn, const QString& statement,
 }
 
 void sendParams(PgConnection* conn, const QString& statement,
-                const std::vector<std::optional<QByteArray>>& values)
-{
+                const std::vector<std::optional<QByteArray>>& values) {
     const QByteArray text = statement.toUtf8();
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
@@ -203,8 +191,7 @@ void sendParams(PgConnection* conn, const QString& statement,
     PQsetSingleRowMode(conn);
 }
 
-PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult)
-{
+PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult) {
     PgResultPtr result(PQgetResult(conn));
     if (!result)
         return nullptr;
@@ -226,8 +213,7 @@ PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult)
     }
 }
 
-void abandonRows(PgConnection* conn)
-{
+void abandonRows(PgConnection* conn) {
     CancelRequest(conn).send();
     while (PGresult* rest = PQgetResult(conn))
         PQclear(rest);
@@ -235,19 +221,16 @@ void abandonRows(PgConnection* conn)
 
 CancelRequest::CancelRequest(PgConnection* conn) : m_cancel(PQgetCancel(conn)) {}
 
-CancelRequest::~CancelRequest()
-{
+CancelRequest::~CancelRequest() {
     PQfreeCancel(m_cancel);
 }
 
-bool CancelRequest::send() const noexcept
-{
+bool CancelRequest::send() const noexcept {
     char reason[256];
     return m_cancel && PQcancel(m_cancel, reason, sizeof reason);
 }
 
-QMetaType metaTypeOf(unsigned int typeOid)
-{
+QMetaType metaTypeOf(unsigned int typeOid) {
     switch (typeOid) {
     case BoolOid:
         return QMetaType(QMetaType::Bool);
@@ -279,8 +262,7 @@ QMetaType metaTypeOf(unsigned int typeOid)
     }
 }
 
-QVariant valueFromText(const char* text, int length, unsigned int typeOid)
-{
+QVariant valueFromText(const char* text, int length, unsigned int typeOid) {
     switch (typeOid) {
     case BoolOid:
         return QVariant(text[0] == 't');
@@ -333,8 +315,7 @@ QVariant valueFromText(const char* text, int length, unsigned int typeOid)
     }
 }
 
-QDateTime wallClock(const QDateTime& value)
-{
+QDateTime wallClock(const QDateTime& value) {
     return QDateTime(value.date(), value.time(), Qt::UTC);
 }
 

@@ -71,13 +71,21 @@ TEST(Plugin, ReportWindowModelessForALowByteOfZeroAndModalOtherwise)
         modeless->close(); // hidden, not destroyed
         EXPECT_EQ(janelaRelatorio(), nullptr);
 
+        // Watched until the modal window shows (a loaded machine may take a while), then closed.
         bool modal = false;
-        QTimer::singleShot(50, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
+        QTimer vigia;
+        int tentativas = 0;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w && ++tentativas < 1200)
+                return;
+            vigia.stop();
+            if (w) {
                 modal = w->objectName() == QStringLiteral("F_REstornoConsumoProprio");
                 w->close();
             }
         });
+        vigia.start(50);
         plugin.openReportFlag(0x101); // low byte 1: modal, returns when closed
         EXPECT_TRUE(modal);
         plugin.libExit();

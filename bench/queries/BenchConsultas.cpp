@@ -67,6 +67,45 @@ SELECT count(*) + sum(ec.valor_contabil) + sum(ec.escriturado) AS piso
  WHERE ec.data_saida_entrada BETWEEN p.inicio AND p.fim
 )";
 
+// The fair floors of the analytic computations: the same lines of the year read once, with
+// the columns the report shows, and sorted into the report's order.
+const char* const kOrdemDocumentos = R"(
+SELECT *
+  FROM (SELECT to_char(nsi.data_emissao, 'MM') AS mes, 0 AS tipo, nsi.documento, nsi.especie,
+               nsi.serie, nsi.data_emissao, nsi.categoria, nsi.codigo_material,
+               nsi.codigo_produto, nsi.descricao, nsi.valor_contabil, nsi.cst_icms, nsi.cfop,
+               nsi.base_calculo_icms, nsi.aliquota_icms, nsi.aliquota_reducao_icms,
+               nsi.valor_icms, nsi.codigo_empresa, nsi.sequencial_categoria_pedido,
+               nsi.descricao_categoria_pedido, nsi.id_nota_fiscal, nsi.sequencial_item
+          FROM brexo_fis.v_nota_saida_icms nsi
+          JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+         CROSS JOIN periodo p
+         WHERE nsi.data_emissao BETWEEN p.inicio AND p.fim
+            OR nsi.data_saida_entrada BETWEEN p.inicio AND p.fim
+        UNION ALL
+        SELECT to_char(nei.data_saida_entrada, 'MM'), 2, nei.documento, nei.especie, nei.serie,
+               nei.data_emissao, nei.categoria, nei.codigo_material, nei.codigo_produto,
+               nei.descricao, nei.valor_contabil, nei.cst_icms, nei.cfop, nei.base_calculo_icms,
+               nei.aliquota_icms, nei.aliquota_reducao_icms, nei.valor_icms, nei.codigo_empresa,
+               nei.sequencial_categoria_entrada, nei.descricao_categoria_entrada,
+               nei.id_nota_fiscal, nei.sequencial_item
+          FROM brexo_fis.v_nota_entrada_icms nei
+          JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
+         CROSS JOIN periodo p
+         WHERE nei.data_saida_entrada BETWEEN p.inicio AND p.fim) linhas
+ ORDER BY mes, tipo, data_emissao, id_nota_fiscal, descricao, sequencial_item
+)";
+
+const char* const kOrdemClassificadas = R"(
+SELECT ec.*
+  FROM brexo_fis.estorno_cred_prop_sai_benef ec
+  JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
+ CROSS JOIN periodo p
+ WHERE ec.data_saida_entrada BETWEEN p.inicio AND p.fim
+ ORDER BY ec.mes, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
+          ec.id_estorno_cred_prop_sai_benef
+)";
+
 const char* const kPisoMemoria = R"(
 SELECT count(*) + sum(m.credito) AS piso
   FROM brexo_fis.memoria_calc_imposto_estornar m
@@ -214,20 +253,25 @@ int main(int argc, char** argv) {
     std::printf("Medians of %d interleaved runs; ratio = computation / floor (one aggregate scan "
                 "of the same lines)\n\n",
                 vezes);
-    std::printf("%-38s %9s %10s %10s %7s %11s %11s %7s\n", "computation", "rows", "floor ms",
-                "server ms", "ratio", "floor win", "window ms", "ratio");
+    std::printf("%-38s %9s %10s %10s %7s %11s %11s %7s %11s %7s\n", "computation", "rows",
+                "floor ms", "server ms", "ratio", "floor win", "window ms", "ratio", "sorted win",
+                "ratio");
 
     const auto piso = [](const char* corpo) {
         return QString::fromUtf8(QByteArray(kGrupoEPeriodo) + corpo).split(QLatin1Char('\n'));
     };
+    // The sorted floor (analytic computations only) is timed as the window reads it: the
+    // rows fetched, since sending them is part of what it stands for.
     struct Item {
         Estorno::Consulta consulta;
         QStringList piso;
+        QStringList ordenado;
     } itens[] = {
-        {Estorno::Consulta::Sintetico, piso(kPisoDocumentos)},
-        {Estorno::Consulta::Analitico, piso(kPisoDocumentos)},
-        {Estorno::Consulta::SinteticoEstornoCredito, piso(kPisoMemoria)},
-        {Estorno::Consulta::AnaliticoEstornoCredito, piso(kPisoClassificadas)},
+        {Estorno::Consulta::Sintetico, piso(kPisoDocumentos), {}},
+        {Estorno::Consulta::Analitico, piso(kPisoDocumentos), piso(kOrdemDocumentos)},
+        {Estorno::Consulta::SinteticoEstornoCredito, piso(kPisoMemoria), {}},
+        {Estorno::Consulta::AnaliticoEstornoCredito, piso(kPisoClassificadas),
+         piso(kOrdemClassificadas)},
     };
     Bancada bancada(conexao, p);
     try {
@@ -237,17 +281,27 @@ int main(int argc, char** argv) {
             // once to warm the caches
             bancada.servidor(item.piso);
             bancada.servidor(consulta);
-            std::vector<double> ps, cs, pj, cj;
+            std::vector<double> ps, cs, pj, cj, oj;
+            int linhasOrdenado = 0;
             for (int i = 0; i < vezes; ++i) {
                 ps.push_back(bancada.servidor(item.piso));
                 cs.push_back(bancada.servidor(consulta));
                 pj.push_back(bancada.janela(item.piso, &linhasPiso));
                 cj.push_back(bancada.janela(consulta, &linhas));
+                if (!item.ordenado.isEmpty())
+                    oj.push_back(bancada.janela(item.ordenado, &linhasOrdenado));
             }
             const double p1 = mediana(ps), c1 = mediana(cs), p2 = mediana(pj), c2 = mediana(cj);
-            std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f\n",
-                        qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1, c1 / p1,
-                        p2, c2, c2 / p2);
+            if (oj.empty()) {
+                std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11s %7s\n",
+                            qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1,
+                            c1 / p1, p2, c2, c2 / p2, "-", "-");
+            } else {
+                const double o = mediana(oj);
+                std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11.1f %7.2f\n",
+                            qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1,
+                            c1 / p1, p2, c2, c2 / p2, o, c2 / o);
+            }
             std::fflush(stdout);
             if (!planos.isEmpty()) {
                 QDir().mkpath(planos);

@@ -227,26 +227,32 @@ bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode)
 {
     if (!db.isOpen() || nativeCode.isEmpty())
         return true;
-    return nativeCode.startsWith(QLatin1String("08")) || nativeCode == QLatin1String("57P01") ||
-           nativeCode == QLatin1String("57P02") || nativeCode == QLatin1String("57P03");
+    return isConnectionLostCode(nativeCode);
+}
+
+bool isConnectionLostCode(const QString& code)
+{
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+void raiseDatabaseError(const QString& serverText, const QString& code, bool connectionLost)
+{
+    if (connectionLost)
+        throw EDatabaseError(
+            QStringLiteral("A conexão com o banco de dados foi perdida.%1")
+                .arg(serverText.isEmpty() ? QString() : QStringLiteral("\n") + serverText),
+            code, true);
+    throw EDatabaseError(serverText, code, false);
 }
 
 void raiseSqlError(const QSqlDatabase& db, const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    if (isConnectionLost(db, code)) {
-        QString text = error.databaseText().trimmed();
-        if (text.isEmpty())
-            text = error.text().trimmed();
-        throw EDatabaseError(
-            QStringLiteral("A conexão com o banco de dados foi perdida.%1")
-                .arg(text.isEmpty() ? QString() : QStringLiteral("\n") + text),
-            code, true);
-    }
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    throw EDatabaseError(text, code, false);
+    raiseDatabaseError(text, code, isConnectionLost(db, code));
 }
 
 } // namespace plat::db

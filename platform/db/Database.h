@@ -73,6 +73,11 @@ void applyServerName(QSqlDatabase& db, const QString& serverName);
 
 // True when an error text or code means the server connection is gone.
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode);
+// The server's codes for a connection that is gone (08xxx, 57P01-57P03).
+bool isConnectionLostCode(const QString& code);
+// Raises the server's error text as an EDatabaseError; a lost connection says so first.
+[[noreturn]] void raiseDatabaseError(const QString& serverText, const QString& code,
+                                     bool connectionLost);
 // Raises the database error of a failed Qt SQL call.
 [[noreturn]] void raiseSqlError(const QSqlDatabase& db, const class QSqlError& error);
 

@@ -1,5 +1,6 @@
 #include "platform/db/PgNative.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
 #include <QSqlDriver>
@@ -30,12 +31,6 @@ enum : Oid {
     NumericOid = 1700,
 };
 
-bool connectionLost(PgConnection* conn, const QString& code) {
-    return PQstatus(conn) != CONNECTION_OK || code.isEmpty() ||
-           code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-           code == QLatin1String("57P02") || code == QLatin1String("57P03");
-}
-
 [[noreturn]] void raiseResultError(PgConnection* conn, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString code = state ? QString::fromLatin1(state) : QString();
@@ -43,11 +38,9 @@ bool connectionLost(PgConnection* conn, const QString& code) {
         QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
     if (!code.isEmpty())
         text += QStringLiteral("\n(%1)").arg(code);
-    if (connectionLost(conn, code))
-        throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida.%1")
-                                 .arg(text.isEmpty() ? QString() : QStringLiteral("\n") + text),
-                             code, true);
-    throw EDatabaseError(text, code, false);
+    raiseDatabaseError(text, code,
+                       PQstatus(conn) != CONNECTION_OK || code.isEmpty() ||
+                           isConnectionLostCode(code));
 }
 
 int digits(const char*& p, int count) {
@@ -152,8 +145,7 @@ PgConnection* nativeConnection(const QSqlDatabase& db) {
                                  .arg(QLatin1String(type)));
     PgConnection* conn = *static_cast<PgConnection* const*>(handle.constData());
     if (!conn)
-        throw EDatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida."), {},
-                             true);
+        raiseDatabaseError({}, {}, true);
     return conn;
 }
 

@@ -203,6 +203,20 @@ private:
     QString m_nome = QStringLiteral("administrador");
 };
 
+// The process id of a backend waiting for the lock on the rule table, once one waits
+// (esperando) or once none does any more; empty when that does not come within a minute.
+QString esperarPelaTrava(const Administrador& admin, bool esperando) {
+    for (int i = 0; i < 1200; ++i) {
+        const QString pid = admin.exec(
+            QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted "
+                           "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass"));
+        if (pid.isEmpty() != esperando)
+            return esperando ? pid : QStringLiteral("nenhum");
+        QThread::msleep(50);
+    }
+    return {};
+}
+
 enum class Antes {
     Nada,
     ArquivoAntigo, // the target holds a file of before, which must stay as it was
@@ -344,14 +358,7 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
                     "LOCK TABLE brexo_fis.estorno_consumo_proprio IN ACCESS EXCLUSIVE MODE"));
             };
             e.durante = [&] {
-                QString pid;
-                for (int i = 0; i < 1200 && pid.isEmpty(); ++i) {
-                    pid = admin->exec(QStringLiteral(
-                        "SELECT pid FROM pg_locks WHERE NOT granted "
-                        "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass"));
-                    if (pid.isEmpty())
-                        QThread::msleep(50);
-                }
+                const QString pid = esperarPelaTrava(*admin, true);
                 EXPECT_FALSE(pid.isEmpty()) << "the run never waited for the rule table";
                 if (!pid.isEmpty())
                     admin->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
@@ -459,28 +466,12 @@ TEST_F(RelatorioLote, InterruptedRunCancelsTheStatementAndWritesNothing)
         e.aoIniciar = [&](qint64 id) { pid = id; };
         e.durante = [&] {
             // the computation waits for the rule table: then the user stops it
-            bool esperando = false;
-            for (int i = 0; i < 1200 && !esperando; ++i) {
-                esperando = !admin.exec(QStringLiteral(
-                                            "SELECT pid FROM pg_locks WHERE NOT granted AND "
-                                            "relation = 'brexo_fis.estorno_consumo_proprio'::regclass"))
-                                 .isEmpty();
-                if (!esperando)
-                    QThread::msleep(50);
-            }
-            EXPECT_TRUE(esperando) << nome << ": the run never waited for the rule table";
+            EXPECT_FALSE(esperarPelaTrava(admin, true).isEmpty())
+                << nome << ": the run never waited for the rule table";
             ::kill(pid_t(pid), c.sinal);
             // cancelled, the statement lets go of its wait while the lock is still held
-            bool cancelado = false;
-            for (int i = 0; i < 200 && !cancelado; ++i) {
-                cancelado = admin.exec(QStringLiteral(
-                                           "SELECT pid FROM pg_locks WHERE NOT granted AND "
-                                           "relation = 'brexo_fis.estorno_consumo_proprio'::regclass"))
-                                .isEmpty();
-                if (!cancelado)
-                    QThread::msleep(50);
-            }
-            EXPECT_TRUE(cancelado) << nome << ": the statement still waits";
+            EXPECT_FALSE(esperarPelaTrava(admin, false).isEmpty())
+                << nome << ": the statement still waits";
             admin.exec(QStringLiteral("ROLLBACK"));
         };
         const Resultado r = rodar({"--empresa", "1", "--ano", "2026", "--mes", "00", "--tipo",

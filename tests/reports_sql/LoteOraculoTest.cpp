@@ -4,6 +4,7 @@
 // when it ended. The readings' rows are the server's own text (psql), so nothing of the
 // library's database layer stands between them and the comparison.
 #include "tests/reports_sql/ConsultasTeste.h"
+#include "tests/support/LeitorPlanilha.h"
 
 #include <QFile>
 #include <QProcess>
@@ -29,43 +30,6 @@ const Computacao kComputacoes[] = {
 const QStringList kMeiasNoitesSaltadas = {"2014-10-19 00:00:00", "2015-10-18 00:00:00",
                                           "2016-10-16 00:00:00", "2017-10-15 00:00:00",
                                           "2018-11-04 00:00:00"};
-
-// Rows of a CSV file as the tool writes them: CRLF between rows, fields in double quotes
-// when they hold a comma, a quote or a line break.
-QList<QStringList> lerCsv(const QString& texto) {
-    QList<QStringList> linhas;
-    QStringList linha;
-    QString campo;
-    bool aspas = false;
-    for (int i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (aspas) {
-            if (c == QLatin1Char('"') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('"'))
-                campo += texto[++i];
-            else if (c == QLatin1Char('"'))
-                aspas = false;
-            else
-                campo += c;
-        } else if (c == QLatin1Char('"')) {
-            aspas = true;
-        } else if (c == QLatin1Char(',')) {
-            linha << campo;
-            campo.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < texto.size() &&
-                   texto[i + 1] == QLatin1Char('\n')) {
-            linha << campo;
-            campo.clear();
-            linhas << linha;
-            linha.clear();
-            ++i;
-        } else {
-            campo += c;
-        }
-    }
-    if (!campo.isEmpty() || !linha.isEmpty())
-        linhas << (linha << campo);
-    return linhas;
-}
 
 // What a run gave: its rows (header first) or how it failed.
 struct Desfecho {
@@ -114,9 +78,8 @@ protected:
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("the batch tool did not finish")};
         Desfecho d{p.exitCode(), {}, QString::fromUtf8(p.readAllStandardError())};
-        QFile f(csv);
-        if (d.codigo == 0 && f.open(QIODevice::ReadOnly))
-            d.linhas = lerCsv(QString::fromUtf8(f.readAll()));
+        if (d.codigo == 0 && QFile::exists(csv))
+            d.linhas = lerCsv(csv);
         return d;
     }
 

@@ -14,21 +14,18 @@
 namespace plat::db {
 
 namespace {
-std::vector<Database*>& allDatabases()
-{
+std::vector<Database*>& allDatabases() {
     static std::vector<Database*> list;
     return list;
 }
 QAtomicInt g_ownConnections;
 } // namespace
 
-Database::Database(QObject* parent) : QObject(parent)
-{
+Database::Database(QObject* parent) : QObject(parent) {
     allDatabases().push_back(this);
 }
 
-Database::~Database()
-{
+Database::~Database() {
     try {
         close();
     } catch (const Exception&) {
@@ -40,16 +37,14 @@ Database::~Database()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-Database* Database::findByAlias(const QString& alias)
-{
+Database* Database::findByAlias(const QString& alias) {
     for (Database* db : allDatabases())
         if (db->m_alias.compare(alias, Qt::CaseInsensitive) == 0)
             return db;
     return nullptr;
 }
 
-void Database::setParams(const QStringList& lines)
-{
+void Database::setParams(const QStringList& lines) {
     if (connected())
         throw EDatabaseError(
             QStringLiteral("Cannot change the parameters of database \"%1\" while it is connected")
@@ -57,16 +52,14 @@ void Database::setParams(const QStringList& lines)
     m_params = lines;
 }
 
-void Database::setParamsText(const QString& text)
-{
+void Database::setParamsText(const QString& text) {
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     setParams(lines);
 }
 
-QString Database::paramValue(const QString& name) const
-{
+QString Database::paramValue(const QString& name) const {
     for (const QString& line : m_params) {
         const int eq = line.indexOf(QLatin1Char('='));
         const QString n = eq < 0 ? line : line.left(eq);
@@ -76,8 +69,7 @@ QString Database::paramValue(const QString& name) const
     return {};
 }
 
-bool Database::hasParam(const QString& name) const
-{
+bool Database::hasParam(const QString& name) const {
     for (const QString& line : m_params) {
         const int eq = line.indexOf(QLatin1Char('='));
         if ((eq < 0 ? line : line.left(eq)).compare(name, Qt::CaseInsensitive) == 0)
@@ -86,23 +78,23 @@ bool Database::hasParam(const QString& name) const
     return false;
 }
 
-void Database::attach(Handle handle)
-{
+void Database::attach(Handle handle) {
     const QString conn = Session::byName(m_sessionName).resolve(handle);
     if (connected())
         close();
     if (!QSqlDatabase::contains(conn) || !QSqlDatabase::database(conn, false).isOpen())
-        throw EDatabaseError(QStringLiteral("The connection behind handle %1 is not open").arg(handle));
+        throw EDatabaseError(
+            QStringLiteral("The connection behind handle %1 is not open").arg(handle));
     m_connectionName = conn;
     m_handle = handle;
     m_mode = Mode::Attached;
 }
 
-void Database::open()
-{
+void Database::open() {
     if (connected())
         return;
-    const QString conn = QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
+    const QString conn =
+        QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
         auto forget = qScopeGuard([&] {
@@ -126,15 +118,13 @@ void Database::open()
         onAfterConnect(this);
 }
 
-void Database::closeDatasets()
-{
+void Database::closeDatasets() {
     const std::vector<Query*> open = m_datasets;
     for (Query* q : open)
         q->close();
 }
 
-void Database::close()
-{
+void Database::close() {
     if (m_mode == Mode::Closed)
         return;
     closeDatasets();
@@ -150,26 +140,22 @@ void Database::close()
     m_connectionName.clear();
 }
 
-QSqlDatabase Database::connection() const
-{
+QSqlDatabase Database::connection() const {
     if (m_mode == Mode::Closed)
         throw EDatabaseError(QStringLiteral("Database \"%1\" is not connected").arg(m_alias));
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void Database::registerDataset(Query* query)
-{
+void Database::registerDataset(Query* query) {
     if (std::find(m_datasets.begin(), m_datasets.end(), query) == m_datasets.end())
         m_datasets.push_back(query);
 }
 
-void Database::unregisterDataset(Query* query)
-{
+void Database::unregisterDataset(Query* query) {
     m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), query), m_datasets.end());
 }
 
-void applyServerName(QSqlDatabase& db, const QString& serverName)
-{
+void applyServerName(QSqlDatabase& db, const QString& serverName) {
     const QString server = serverName.trimmed();
     const bool conninfo = server.contains(QLatin1Char('=')) ||
                           server.startsWith(QLatin1String("postgresql://")) ||
@@ -223,21 +209,18 @@ void applyServerName(QSqlDatabase& db, const QString& serverName)
     db.setConnectOptions(others.join(QLatin1Char(';')));
 }
 
-bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode)
-{
+bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode) {
     if (!db.isOpen() || nativeCode.isEmpty())
         return true;
     return isConnectionLostCode(nativeCode);
 }
 
-bool isConnectionLostCode(const QString& code)
-{
+bool isConnectionLostCode(const QString& code) {
     return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
-void raiseDatabaseError(const QString& serverText, const QString& code, bool connectionLost)
-{
+void raiseDatabaseError(const QString& serverText, const QString& code, bool connectionLost) {
     if (connectionLost)
         throw EDatabaseError(
             QStringLiteral("A conexão com o banco de dados foi perdida.%1")
@@ -246,8 +229,7 @@ void raiseDatabaseError(const QString& serverText, const QString& code, bool con
     throw EDatabaseError(serverText, code, false);
 }
 
-void raiseSqlError(const QSqlDatabase& db, const QSqlError& error)
-{
+void raiseSqlError(const QSqlDatabase& db, const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())

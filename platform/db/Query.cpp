@@ -8,8 +8,7 @@
 
 namespace plat::db {
 
-void Param::setAsDateTime(const QDateTime& v)
-{
+void Param::setAsDateTime(const QDateTime& v) {
     // the wall clock as it reads, never shifted through a zone
     m_type = Type::DateTime;
     m_value = QStringLiteral("%1 %2").arg(v.date().toString(QStringLiteral("yyyy-MM-dd")),
@@ -18,29 +17,24 @@ void Param::setAsDateTime(const QDateTime& v)
 
 Query::Query(QObject* owner, const QString& databaseName) : QObject(owner), m_alias(databaseName) {}
 
-Query::~Query()
-{
+Query::~Query() {
     close();
 }
 
-void Query::setSql(const QStringList& lines)
-{
+void Query::setSql(const QStringList& lines) {
     close();
     m_sql = lines;
 }
 
-void Query::setSqlText(const QString& text)
-{
+void Query::setSqlText(const QString& text) {
     setSql(text.split(QLatin1Char('\n')));
 }
 
-Param& Query::paramByName(const QString& name)
-{
+Param& Query::paramByName(const QString& name) {
     return m_params[name.toUpper()];
 }
 
-QStringList Query::paramNames() const
-{
+QStringList Query::paramNames() const {
     QStringList names;
     for (const QString& n : parse(m_sql.join(QLatin1Char('\n'))).occurrences)
         if (!names.contains(n))
@@ -48,16 +42,23 @@ QStringList Query::paramNames() const
     return names;
 }
 
-Query::Parsed Query::parse(const QString& s)
-{
+Query::Parsed Query::parse(const QString& s) {
     Parsed out;
     out.text.reserve(s.size());
     out.numbered.reserve(s.size());
     // everything but the placeholders goes to both texts
     struct Both {
         Parsed& out;
-        Both& operator+=(const QString& t) { out.text += t; out.numbered += t; return *this; }
-        Both& operator+=(QChar c) { out.text += c; out.numbered += c; return *this; }
+        Both& operator+=(const QString& t) {
+            out.text += t;
+            out.numbered += t;
+            return *this;
+        }
+        Both& operator+=(QChar c) {
+            out.text += c;
+            out.numbered += c;
+            return *this;
+        }
     } both{out};
     const int n = s.size();
     int i = 0;
@@ -130,8 +131,7 @@ Query::Parsed Query::parse(const QString& s)
     return out;
 }
 
-Database* Query::resolveDatabase()
-{
+Database* Query::resolveDatabase() {
     Database* db = Database::findByAlias(m_alias);
     if (!db)
         throw EDatabaseError(QStringLiteral("Unknown database alias \"%1\"").arg(m_alias));
@@ -140,8 +140,7 @@ Database* Query::resolveDatabase()
     return db;
 }
 
-void Query::run(bool returnsRows)
-{
+void Query::run(bool returnsRows) {
     close();
     Database* db = resolveDatabase();
     PgConnection* conn = nativeConnection(db->connection());
@@ -192,8 +191,7 @@ void Query::run(bool returnsRows)
         onAfterOpen(this);
 }
 
-void Query::takeColumns(const PgResultHandle* result)
-{
+void Query::takeColumns(const PgResultHandle* result) {
     const int columnCount = PQnfields(result);
     m_columns.clear();
     m_columns.reserve(columnCount);
@@ -204,18 +202,15 @@ void Query::takeColumns(const PgResultHandle* result)
     }
 }
 
-void Query::open()
-{
+void Query::open() {
     run(true);
 }
 
-void Query::execSql()
-{
+void Query::execSql() {
     run(false);
 }
 
-void Query::close()
-{
+void Query::close() {
     if (m_database)
         m_database->unregisterDataset(this);
     m_database = nullptr;
@@ -230,18 +225,15 @@ void Query::close()
     m_edits.clear();
 }
 
-int Query::recordCount() const
-{
+int Query::recordCount() const {
     return m_active ? m_count : 0;
 }
 
-void Query::positionChanged()
-{
+void Query::positionChanged() {
     // every row of the result is at hand; nothing to fetch
 }
 
-void Query::first()
-{
+void Query::first() {
     if (m_unidirectional && m_row > 0)
         throw Exception(QStringLiteral("A forward-only query cannot go back to its first row"));
     m_row = m_count > 0 ? 0 : -1;
@@ -250,8 +242,7 @@ void Query::first()
     positionChanged();
 }
 
-void Query::next()
-{
+void Query::next() {
     if (m_unidirectional) {
         if (m_eof)
             return;
@@ -278,8 +269,7 @@ void Query::next()
     }
 }
 
-void Query::prior()
-{
+void Query::prior() {
     if (m_unidirectional)
         throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     if (m_row > 0) {
@@ -291,8 +281,7 @@ void Query::prior()
     }
 }
 
-void Query::last()
-{
+void Query::last() {
     if (m_unidirectional)
         throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     m_row = m_count - 1;
@@ -301,8 +290,7 @@ void Query::last()
     positionChanged();
 }
 
-void Query::moveTo(int row)
-{
+void Query::moveTo(int row) {
     if (m_unidirectional)
         throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
     if (m_count == 0)
@@ -312,44 +300,37 @@ void Query::moveTo(int row)
     positionChanged();
 }
 
-int Query::fieldCount() const
-{
+int Query::fieldCount() const {
     return int(m_columns.size());
 }
 
-QMetaType Query::fieldType(int column) const
-{
+QMetaType Query::fieldType(int column) const {
     return column >= 0 && column < fieldCount() ? m_columns[column].type : QMetaType();
 }
 
-QStringList Query::fieldNames() const
-{
+QStringList Query::fieldNames() const {
     QStringList names;
     for (const Column& c : m_columns)
         names << c.name;
     return names;
 }
 
-QString Query::serverFieldName(int column) const
-{
+QString Query::serverFieldName(int column) const {
     return column >= 0 && column < fieldCount() ? m_columns[column].serverName : QString();
 }
 
-int Query::indexOf(const QString& name) const
-{
+int Query::indexOf(const QString& name) const {
     for (int c = 0; c < fieldCount(); ++c)
         if (m_columns[c].serverName.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-bool Query::hasField(const QString& name) const
-{
+bool Query::hasField(const QString& name) const {
     return indexOf(name) >= 0;
 }
 
-Field Query::fieldByName(const QString& name) const
-{
+Field Query::fieldByName(const QString& name) const {
     if (!m_active)
         throw Exception(QStringLiteral("Query is not open: field \"%1\"").arg(name));
     const int i = indexOf(name);
@@ -358,15 +339,13 @@ Field Query::fieldByName(const QString& name) const
     return Field(this, i);
 }
 
-Field Query::field(int column) const
-{
+Field Query::field(int column) const {
     if (!m_active || column < 0 || column >= fieldCount())
         throw Exception(QStringLiteral("Field index %1 out of range").arg(column));
     return Field(this, column);
 }
 
-const PgResultHandle* Query::rowResult(int row, int& index) const
-{
+const PgResultHandle* Query::rowResult(int row, int& index) const {
     if (!m_active || row < 0 || row >= m_count)
         return nullptr;
     // forward-only, the result in hand holds the current row alone
@@ -374,8 +353,7 @@ const PgResultHandle* Query::rowResult(int row, int& index) const
     return index == 0 || !m_unidirectional ? m_result.get() : nullptr;
 }
 
-QVariant Query::valueAt(int row, int column) const
-{
+QVariant Query::valueAt(int row, int column) const {
     if (column < 0 || column >= fieldCount())
         return {};
     if (!m_edits.isEmpty()) {
@@ -394,8 +372,7 @@ QVariant Query::valueAt(int row, int column) const
                          c.typeOid);
 }
 
-bool Query::rawValue(int column, const char*& text, int& length) const
-{
+bool Query::rawValue(int column, const char*& text, int& length) const {
     int index = 0;
     const PgResultHandle* result = rowResult(m_row, index);
     if (!result || column < 0 || column >= fieldCount() || PQgetisnull(result, index, column))
@@ -405,30 +382,25 @@ bool Query::rawValue(int column, const char*& text, int& length) const
     return true;
 }
 
-void Query::setValueAt(int row, int column, const QVariant& v)
-{
+void Query::setValueAt(int row, int column, const QVariant& v) {
     if (!m_active || row < 0 || row >= m_count)
         throw Exception(QStringLiteral("No current record to edit"));
     m_edits.insert(qint64(row) * 4096 + column, v);
 }
 
-QString Field::name() const
-{
+QString Field::name() const {
     return m_query->m_columns[m_column].name;
 }
 
-QVariant Field::value() const
-{
+QVariant Field::value() const {
     return m_query->valueAt(m_query->m_row, m_column);
 }
 
-bool Field::isNull() const
-{
+bool Field::isNull() const {
     return value().isNull();
 }
 
-QString Field::asString() const
-{
+QString Field::asString() const {
     const QVariant v = value();
     if (v.isNull())
         return {};
@@ -437,14 +409,12 @@ QString Field::asString() const
     return v.toString();
 }
 
-double Field::asFloat() const
-{
+double Field::asFloat() const {
     const QVariant v = value();
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-qint64 Field::asInteger() const
-{
+qint64 Field::asInteger() const {
     const QVariant v = value();
     if (v.isNull())
         return 0;
@@ -455,23 +425,19 @@ qint64 Field::asInteger() const
     return i;
 }
 
-QDateTime Field::asDateTime() const
-{
+QDateTime Field::asDateTime() const {
     return value().toDateTime();
 }
 
-QByteArray Field::asBytes() const
-{
+QByteArray Field::asBytes() const {
     return value().toByteArray();
 }
 
-QString Field::asDecimalText() const
-{
+QString Field::asDecimalText() const {
     return value().toString();
 }
 
-void Field::setValue(const QVariant& v) const
-{
+void Field::setValue(const QVariant& v) const {
     const_cast<Query*>(m_query)->setValueAt(m_query->m_row, m_column, v);
 }
 

@@ -39,7 +39,7 @@ struct Coluna {
     const char* campo;
     const QString* formato; // nullptr: the field's default text
     Qt::Alignment alinhamento;
-    double largura;          // millimetres; the widest text column takes what is left
+    double largura; // millimetres; the widest text column takes what is left
     bool umaVezPorDocumento = false;
     const char* nomeTitulo = nullptr; // element names where the system names them
     const char* nomeCampo = nullptr;
@@ -48,8 +48,7 @@ struct Coluna {
 
 // Left edges of the columns laid across the printable width; the column of width 0 takes
 // the space that is left.
-std::vector<Box> distribuir(const std::vector<Coluna>& colunas, double largura, double folga)
-{
+std::vector<Box> distribuir(const std::vector<Coluna>& colunas, double largura, double folga) {
     double fixo = folga * double(colunas.size() - 1);
     int flexiveis = 0;
     for (const Coluna& c : colunas) {
@@ -67,23 +66,19 @@ std::vector<Box> distribuir(const std::vector<Coluna>& colunas, double largura, 
     return boxes;
 }
 
-QString nomeTitulo(const Coluna& c)
-{
+QString nomeTitulo(const Coluna& c) {
     return c.nomeTitulo ? QString::fromLatin1(c.nomeTitulo)
                         : QStringLiteral("ppLbl_Titulo_") + QString::fromLatin1(c.campo);
 }
 
-QString nomeCampo(const Coluna& c)
-{
+QString nomeCampo(const Coluna& c) {
     return c.nomeCampo ? QString::fromLatin1(c.nomeCampo)
                        : QStringLiteral("ppDBT_") + QString::fromLatin1(c.campo);
 }
 
 // Page header frame: logo, title, parameter rows, report code and rules. Returns the
 // height it takes.
-double moldura(Report& r, const ElementosCabecalho& nomes, const QString& titulo,
-               const Fontes& f)
-{
+double moldura(Report& r, const ElementosCabecalho& nomes, const QString& titulo, const Fontes& f) {
     Band& h = r.pageHeader();
     const double w = r.page.printableWidth();
     Image* logo = h.addImage(QString::fromLatin1(nomes.logo), Box{0, 0, 40.7, 16.1});
@@ -123,22 +118,21 @@ double moldura(Report& r, const ElementosCabecalho& nomes, const QString& titulo
 }
 
 // Page footer: user, print date and time, page description.
-void rodape(Report& r, const ElementosCabecalho& nomes, const Fontes& f)
-{
+void rodape(Report& r, const ElementosCabecalho& nomes, const Fontes& f) {
     Band& b = r.pageFooter();
     const double w = r.page.printableWidth();
     const QFont fonte = TextElement::arial(f.rodape);
     b.height = 5;
     b.addHorizontalLine(QStringLiteral("ppLine_Rodape"), 0, 0.3, w);
-    b.addLabel(QStringLiteral("ppLbl_RotuloUsuario"), Box{0, 1.2, 12, 3.2}, QStringLiteral("Usuário:"),
-               fonte, kEsq);
+    b.addLabel(QStringLiteral("ppLbl_RotuloUsuario"), Box{0, 1.2, 12, 3.2},
+               QStringLiteral("Usuário:"), fonte, kEsq);
     b.addLabel(QString::fromLatin1(nomes.usuario), Box{12.5, 1.2, 70, 3.2},
                QStringLiteral("NomeUsuario"), fonte, kEsq);
     b.addSystemVariable(QStringLiteral("ppSystemVariable_DataHora"),
                         SystemVariable::Kind::PrintDateTime, Box{w / 2 - 25, 1.2, 50, 3.2}, fonte,
                         kCentro, QStringLiteral("dd/mm/yyyy h:nn"));
-    b.addSystemVariable(QStringLiteral("ppSystemVariable_Pagina"), SystemVariable::Kind::PageSetDesc,
-                        Box{w - 50, 1.2, 50, 3.2}, fonte, kDir);
+    b.addSystemVariable(QStringLiteral("ppSystemVariable_Pagina"),
+                        SystemVariable::Kind::PageSetDesc, Box{w - 50, 1.2, 50, 3.2}, fonte, kDir);
 }
 
 // A synthetic layout: frame, two-level headings in the page header, one line per month,
@@ -151,9 +145,8 @@ struct GrupoTitulo {
 
 void corpoSintetico(Report& r, double topo, const std::vector<Coluna>& colunas,
                     const std::vector<GrupoTitulo>& grupos, const std::vector<int>& divisorias,
-                    const std::vector<int>& totais, const std::vector<std::pair<int, const char*>>&
-                                                        titulosDuplos)
-{
+                    const std::vector<int>& totais,
+                    const std::vector<std::pair<int, const char*>>& titulosDuplos) {
     const double w = r.page.printableWidth();
     const std::vector<Box> x = distribuir(colunas, w, 0.8);
     const QFont titulo = TextElement::arial(7, true);
@@ -166,15 +159,18 @@ void corpoSintetico(Report& r, double topo, const std::vector<Coluna>& colunas,
     for (const GrupoTitulo& g : grupos) {
         const double left = x[size_t(g.primeira)].left;
         const double right = x[size_t(g.ultima)].left + x[size_t(g.ultima)].width;
-        const QString nome = QStringLiteral("ppLbl_Grupo_") + QString::fromLatin1(colunas[size_t(g.primeira)].campo);
-        h.addLabel(nome, Box{left, y1, right - left, 3.2}, QString::fromUtf8(g.texto), titulo, kCentro);
+        const QString nome =
+            QStringLiteral("ppLbl_Grupo_") + QString::fromLatin1(colunas[size_t(g.primeira)].campo);
+        h.addLabel(nome, Box{left, y1, right - left, 3.2}, QString::fromUtf8(g.texto), titulo,
+                   kCentro);
         h.addHorizontalLine(nome + QStringLiteral("_Linha"), left + 1, y1 + 3.5, right - left - 2);
     }
     const double y2 = y1 + 4.2;
     for (const auto& [coluna, texto] : titulosDuplos)
-        h.addLabel(QStringLiteral("ppLbl_Acima_") + QString::fromLatin1(colunas[size_t(coluna)].campo),
-                   Box{x[size_t(coluna)].left, y1, x[size_t(coluna)].width, 3.2}, QString::fromUtf8(texto),
-                   titulo, kCentro);
+        h.addLabel(QStringLiteral("ppLbl_Acima_") +
+                       QString::fromLatin1(colunas[size_t(coluna)].campo),
+                   Box{x[size_t(coluna)].left, y1, x[size_t(coluna)].width, 3.2},
+                   QString::fromUtf8(texto), titulo, kCentro);
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
         h.addLabel(nomeTitulo(c), Box{x[i].left, y2, x[i].width, 3.2}, QString::fromUtf8(c.titulo),
@@ -192,8 +188,9 @@ void corpoSintetico(Report& r, double topo, const std::vector<Coluna>& colunas,
     d.height = 3.8;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
-        d.addDBText(nomeCampo(c), QString::fromLatin1(c.campo), Box{x[i].left, 0.3, x[i].width, 3.2},
-                    detalhe, c.alinhamento, c.formato ? *c.formato : QString());
+        d.addDBText(nomeCampo(c), QString::fromLatin1(c.campo),
+                    Box{x[i].left, 0.3, x[i].width, 3.2}, detalhe, c.alinhamento,
+                    c.formato ? *c.formato : QString());
     }
     for (int dv : divisorias) {
         const double xd = x[size_t(dv)].left + x[size_t(dv)].width + 0.4;
@@ -203,11 +200,12 @@ void corpoSintetico(Report& r, double topo, const std::vector<Coluna>& colunas,
     Band& s = r.summary();
     s.height = 5.6;
     s.addHorizontalLine(QStringLiteral("ppLine_Total"), 0, 0.2, w);
-    s.addLabel(QStringLiteral("ppLbl_Total"), Box{x[0].left, 1.0, x[0].width, 3.4}, QStringLiteral("TOTAL"),
-               total, kEsq);
+    s.addLabel(QStringLiteral("ppLbl_Total"), Box{x[0].left, 1.0, x[0].width, 3.4},
+               QStringLiteral("TOTAL"), total, kEsq);
     for (int t : totais) {
         const Coluna& c = colunas[size_t(t)];
-        s.addDBCalc(QStringLiteral("ppDBCalc_") + QString::fromLatin1(c.campo), QString::fromLatin1(c.campo),
+        s.addDBCalc(QStringLiteral("ppDBCalc_") + QString::fromLatin1(c.campo),
+                    QString::fromLatin1(c.campo),
                     Box{x[size_t(t)].left, 1.0, x[size_t(t)].width, 3.4}, total, kDir, kMoeda);
     }
     s.addHorizontalLine(QStringLiteral("ppLine_FimTotal"), 0, 5.0, w);
@@ -225,8 +223,7 @@ struct ValorMes {
 void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colunas,
                     const char* grupoMes, const char* grupoTipo, const char* grupoDocumento,
                     const std::vector<ValorMes>& rodapeMes,
-                    const std::vector<std::pair<int, const char*>>& subtotais)
-{
+                    const std::vector<std::pair<int, const char*>>& subtotais) {
     const double w = r.page.printableWidth();
     const std::vector<Box> x = distribuir(colunas, w, 0.8);
     const double linhaDetalhe = f.detalhe * 0.3528 * 1.35;
@@ -235,7 +232,8 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     mes->reprintOnSubsequentPage = true;
     Group* tipo = r.addGroup(QString::fromLatin1(grupoTipo), QStringLiteral("TIPO"));
     tipo->reprintOnSubsequentPage = true;
-    Group* documento = r.addGroup(QString::fromLatin1(grupoDocumento), QStringLiteral("ID_NOTA_FISCAL"));
+    Group* documento =
+        r.addGroup(QString::fromLatin1(grupoDocumento), QStringLiteral("ID_NOTA_FISCAL"));
     documento->keepTogether = true;
     documento->reprintOnSubsequentPage = false;
 
@@ -245,24 +243,25 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     Band& mh = mes->header();
     mh.height = hMes + 2.4;
     mh.addHorizontalLine(QStringLiteral("ppLine_MesTopo"), 0, 0.6, w);
-    mh.addDBText(QStringLiteral("ppDBT_MES_EXTENSO"), QStringLiteral("MES_EXTENSO"), Box{0, 1.1, 60, hMes},
-                 textoMes, kEsq);
+    mh.addDBText(QStringLiteral("ppDBT_MES_EXTENSO"), QStringLiteral("MES_EXTENSO"),
+                 Box{0, 1.1, 60, hMes}, textoMes, kEsq);
     mh.addHorizontalLine(QStringLiteral("ppLine_MesBase"), 0, hMes + 1.6, w);
 
     // Kind header: the kind's text, a rule, the column headings, a rule.
     Band& th = tipo->header();
     const QFont textoTipo = TextElement::arial(f.tipo, true);
     const double hTipo = f.tipo * 0.3528 * 1.5;
-    th.addDBText(QStringLiteral("ppDBT_TIPO"), QStringLiteral("TIPO"), Box{0, 0.8, w / 2, hTipo}, textoTipo,
-                 kEsq);
+    th.addDBText(QStringLiteral("ppDBT_TIPO"), QStringLiteral("TIPO"), Box{0, 0.8, w / 2, hTipo},
+                 textoTipo, kEsq);
     th.addHorizontalLine(QStringLiteral("ppLine_TipoTopo"), 0, hTipo + 1.2, w);
     const double yTitulos = hTipo + 1.6;
     const double hTitulo = f.cabecalho * 0.3528 * 1.45;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
         const bool maior = c.nomeTitulo && QByteArray(c.nomeTitulo) == "ppLbl_ValorICMS";
-        th.addLabel(nomeTitulo(c), Box{x[i].left, yTitulos, x[i].width, hTitulo}, QString::fromUtf8(c.titulo),
-                    TextElement::arial(maior ? f.tipo : f.cabecalho), c.alinhamento);
+        th.addLabel(nomeTitulo(c), Box{x[i].left, yTitulos, x[i].width, hTitulo},
+                    QString::fromUtf8(c.titulo), TextElement::arial(maior ? f.tipo : f.cabecalho),
+                    c.alinhamento);
     }
     th.addHorizontalLine(QStringLiteral("ppLine_TipoBase"), 0, yTitulos + hTitulo + 0.3, w);
     th.height = yTitulos + hTitulo + 0.9;
@@ -274,8 +273,8 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
         DBText* t = d.addDBText(nomeCampo(c), QString::fromLatin1(c.campo),
-                                Box{x[i].left, 0.2, x[i].width, linhaDetalhe}, detalhe, c.alinhamento,
-                                c.formato ? *c.formato : QString());
+                                Box{x[i].left, 0.2, x[i].width, linhaDetalhe}, detalhe,
+                                c.alinhamento, c.formato ? *c.formato : QString());
         if (c.umaVezPorDocumento) {
             t->suppressRepeatedValues = true;
             t->suppressionGroup = documento;
@@ -291,8 +290,8 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     for (const auto& [coluna, nome] : subtotais) {
         const Coluna& c = colunas[size_t(coluna)];
         tf.addDBCalc(QString::fromLatin1(nome), QString::fromLatin1(c.campo),
-                     Box{x[size_t(coluna)].left - 6, 1.0, x[size_t(coluna)].width + 6, hTotal}, total, kDir,
-                     kMoeda, tipo);
+                     Box{x[size_t(coluna)].left - 6, 1.0, x[size_t(coluna)].width + 6, hTotal},
+                     total, kDir, kMoeda, tipo);
     }
 
     // Month footer: the month's figures, carried on every row; the last row's are printed.
@@ -300,17 +299,17 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     mf.height = hTotal + 2.6;
     mf.addHorizontalLine(QStringLiteral("ppLine_MesTotal"), 0, 0.4, w);
     double xm = 0;
-    mf.addLabel(QStringLiteral("ppLbl_TotalMes"), Box{xm, 1.2, 18, hTotal}, QStringLiteral("Total Mês"), total,
-                kEsq);
+    mf.addLabel(QStringLiteral("ppLbl_TotalMes"), Box{xm, 1.2, 18, hTotal},
+                QStringLiteral("Total Mês"), total, kEsq);
     mf.addDBText(QStringLiteral("ppDBT_TotalMes_MES_EXTENSO"), QStringLiteral("MES_EXTENSO"),
                  Box{xm + 18, 1.2, 30, hTotal}, total, kEsq);
     xm = 60;
     for (const ValorMes& v : rodapeMes) {
         const QString campo = QString::fromLatin1(v.campo);
-        mf.addLabel(QStringLiteral("ppLbl_Mes_") + campo, Box{xm, 1.2, 26, hTotal}, QString::fromUtf8(v.rotulo),
-                    total, kDir);
-        mf.addDBText(QStringLiteral("ppDBT_Mes_") + campo, campo, Box{xm + 27, 1.2, 34, hTotal}, total, kDir,
-                     *v.formato);
+        mf.addLabel(QStringLiteral("ppLbl_Mes_") + campo, Box{xm, 1.2, 26, hTotal},
+                    QString::fromUtf8(v.rotulo), total, kDir);
+        mf.addDBText(QStringLiteral("ppDBT_Mes_") + campo, campo, Box{xm + 27, 1.2, 34, hTotal},
+                     total, kDir, *v.formato);
         xm += 68;
     }
 }
@@ -331,8 +330,7 @@ const ElementosCabecalho kAnaliticoCredito{
 
 std::unique_ptr<Report> novo(const char* nome, const char* pipeline, PageSetup::Paper papel,
                              QPageLayout::Orientation orientacao, double margemInferior,
-                             bool fechaConsulta)
-{
+                             bool fechaConsulta) {
     auto r = std::make_unique<Report>(QString::fromLatin1(nome));
     r->page.paper = papel;
     r->page.orientation = orientacao;
@@ -346,8 +344,7 @@ std::unique_ptr<Report> novo(const char* nome, const char* pipeline, PageSetup::
 }
 
 // The document columns both analytic layouts share, in their order.
-std::vector<Coluna> colunasAnaliticas(bool credito)
-{
+std::vector<Coluna> colunasAnaliticas(bool credito) {
     std::vector<Coluna> c{
         {"Documento", "DOCUMENTO", nullptr, kDir, 16, true},
         {"Espécie", "ESPECIE", nullptr, kEsq, 11, true},
@@ -367,8 +364,8 @@ std::vector<Coluna> colunasAnaliticas(bool credito)
          "ppDBT_ALIQUOTA_ICMS", true},
         {"Redução", "ALIQUOTA_REDUCAO_ICMS", &kPercent3, kDir, 14, false, "ppLbl_Reducao",
          "ppDBT_ALIQUOTA_REDUCAO_ICMS", true},
-        {"Valor ICMS", "VALOR_ICMS", &kMoeda, kDir, 20, false, "ppLbl_ValorICMS", "ppDBT_VALOR_ICMS",
-         true},
+        {"Valor ICMS", "VALOR_ICMS", &kMoeda, kDir, 20, false, "ppLbl_ValorICMS",
+         "ppDBT_VALOR_ICMS", true},
     };
     if (credito)
         c.push_back({"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", &kMoeda, kDir, 21, false,
@@ -378,13 +375,12 @@ std::vector<Coluna> colunasAnaliticas(bool credito)
 
 } // namespace
 
-std::unique_ptr<Report> criarRB_RelatorioSintetico()
-{
+std::unique_ptr<Report> criarRB_RelatorioSintetico() {
     auto r = novo("RB_RelatorioSintetico", "ppDBPpl_Sintetico", PageSetup::Paper::A4,
                   QPageLayout::Portrait, 12.192, false);
     const Fontes f;
-    const double topo =
-        moldura(*r, kSintetico, QStringLiteral(" Relatório Sintético de Estornos Consumo Próprio"), f);
+    const double topo = moldura(
+        *r, kSintetico, QStringLiteral(" Relatório Sintético de Estornos Consumo Próprio"), f);
     const std::vector<Coluna> colunas{
         {"Mês", "MES_EXTENSO", nullptr, kEsq, 22},
         {"Consumo Próprio", "CONSUMO_PROPRIO", &kMoeda, kDir, 0},
@@ -395,31 +391,33 @@ std::unique_ptr<Report> criarRB_RelatorioSintetico()
         {"Fator", "FATOR", &kPercent3, kDir, 19},
         {"ICMS a Estornar", "ICMS_ESTORNAR", &kMoeda, kDir, 0},
     };
-    corpoSintetico(*r, topo, colunas, {{"Faturamento", 1, 2}, {"ICMS - INSUMOS", 3, 5}}, {0, 2, 5, 6},
-                   {1, 2, 3, 4, 5, 7}, {});
+    corpoSintetico(*r, topo, colunas, {{"Faturamento", 1, 2}, {"ICMS - INSUMOS", 3, 5}},
+                   {0, 2, 5, 6}, {1, 2, 3, 4, 5, 7}, {});
     rodape(*r, kSintetico, f);
     return r;
 }
 
-std::unique_ptr<Report> criarRB_RelatorioAnaliticos()
-{
+std::unique_ptr<Report> criarRB_RelatorioAnaliticos() {
     auto r = novo("RB_RelatorioAnaliticos", "ppDBPpl_Analitico", PageSetup::Paper::Letter,
                   QPageLayout::Landscape, 6.35, true);
     const Fontes f;
     r->pageHeader().height =
-        moldura(*r, kAnalitico, QStringLiteral(" Relatório Analítico de Estornos Consumo Próprio"), f) + 1;
+        moldura(*r, kAnalitico, QStringLiteral(" Relatório Analítico de Estornos Consumo Próprio"),
+                f) +
+        1;
     corpoAnalitico(*r, f, colunasAnaliticas(false), "ppGroup_MesExtenso", "ppGroupTipo",
                    "ppGroupID_NOTA_FISCAL",
-                   {{"Crédito", "CREDITO", &kMoeda}, {"Fator", "FATOR", &kPercent3},
+                   {{"Crédito", "CREDITO", &kMoeda},
+                    {"Fator", "FATOR", &kPercent3},
                     {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
-                   {{7, "ppDBCalc_VALOR_CONTABIL"}, {10, "ppDBCalc_BASE_CALCULO_ICMS"},
+                   {{7, "ppDBCalc_VALOR_CONTABIL"},
+                    {10, "ppDBCalc_BASE_CALCULO_ICMS"},
                     {13, "ppDBCalc_VALOR_ICMS"}});
     rodape(*r, kAnalitico, f);
     return r;
 }
 
-std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito()
-{
+std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito() {
     auto r = novo("RB_RelatorioSinteticoEstornoCredito", "ppDBP_SinteticoEstornoCredito",
                   PageSetup::Paper::A4, QPageLayout::Landscape, 12.192, false);
     const Fontes f;
@@ -445,8 +443,7 @@ std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito()
     return r;
 }
 
-std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito()
-{
+std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
     auto r = novo("RB_RelatorioAnaliticosEstornoCredito", "ppDBP_AnaliticoEstornoCredito",
                   PageSetup::Paper::Letter, QPageLayout::Landscape, 6.35, true);
     Fontes f;
@@ -459,14 +456,19 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito()
     f.detalhe = 7;
     f.total = 8;
     r->pageHeader().height =
-        moldura(*r, kAnaliticoCredito,
-                QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico"), f) +
+        moldura(
+            *r, kAnaliticoCredito,
+            QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Analítico"),
+            f) +
         1;
     corpoAnalitico(*r, f, colunasAnaliticas(true), "ppGroup1", "ppGroup2", "ppGroup3",
-                   {{"Crédito", "CREDITO_APROPRIADO", &kMoeda}, {"Fator", "FATOR", &kPercent2},
+                   {{"Crédito", "CREDITO_APROPRIADO", &kMoeda},
+                    {"Fator", "FATOR", &kPercent2},
                     {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
-                   {{7, "DBCalc_VALOR_CONTABIL"}, {10, "DBCalc_BASE_CALCULO_ICMS"},
-                    {13, "DBCalc_VALOR_ICMS"}, {14, "DBCalc_VALOR_ICMS_ESTORNAR"}});
+                   {{7, "DBCalc_VALOR_CONTABIL"},
+                    {10, "DBCalc_BASE_CALCULO_ICMS"},
+                    {13, "DBCalc_VALOR_ICMS"},
+                    {14, "DBCalc_VALOR_ICMS_ESTORNAR"}});
     rodape(*r, kAnaliticoCredito, f);
     Report* raw = r.get();
     r->group(QStringLiteral("ppGroup2"))->header().beforePrint = [raw] {
@@ -475,8 +477,7 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito()
     return r;
 }
 
-std::unique_ptr<Report> criarLayout(const QString& nome)
-{
+std::unique_ptr<Report> criarLayout(const QString& nome) {
     using Fabrica = std::unique_ptr<Report> (*)();
     static const std::pair<const char*, Fabrica> fabricas[] = {
         {"RB_RelatorioSintetico", criarRB_RelatorioSintetico},
@@ -490,8 +491,7 @@ std::unique_ptr<Report> criarLayout(const QString& nome)
     throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nome));
 }
 
-const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout)
-{
+const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout) {
     static const std::pair<const char*, const ElementosCabecalho*> tabela[] = {
         {"RB_RelatorioSintetico", &kSintetico},
         {"RB_RelatorioAnaliticos", &kAnalitico},
@@ -505,8 +505,7 @@ const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout)
 }
 
 void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
-                        const QString& textoMes)
-{
+                        const QString& textoMes) {
     const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
     Image* logo = layout.element<Image>(QString::fromLatin1(nomes.logo));
     if (logo->visible && logo->tag == 0) {
@@ -534,17 +533,28 @@ void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QStri
     };
 }
 
-void ppGroupHeaderBand5BeforePrint(Report& layout)
-{
+void ppGroupHeaderBand5BeforePrint(Report& layout) {
     // A null kind reads as 0.
     const bool visivel = layout.pipeline().asFloat(QStringLiteral("ORDER_TIPO")) <= 1;
     static const char* const elementos[] = {
-        "ppLbl_DescricaoProduto", "ppLbl_CodigoProduto",      "ppDBT_CODIGO_PRODUTO",
-        "ppDBT_DESCRICAO_PRODUTO", "ppLbl_CST",               "ppDBT_CST_ICMS",
-        "ppLbl_BaseICMS",         "ppDBT_BASE_CALCULO_ICMS",  "ppLbl_AliqICMS",
-        "ppDBT_ALIQUOTA_ICMS",    "ppLbl_Reducao",            "ppDBT_ALIQUOTA_REDUCAO_ICMS",
-        "ppLbl_ValorICMS",        "ppDBT_VALOR_ICMS",         "ppLbl_ICMSEstornar",
-        "ppDBT_VALOR_ICMS_ESTORNAR", "DBCalc_BASE_CALCULO_ICMS", "DBCalc_VALOR_ICMS",
+        "ppLbl_DescricaoProduto",
+        "ppLbl_CodigoProduto",
+        "ppDBT_CODIGO_PRODUTO",
+        "ppDBT_DESCRICAO_PRODUTO",
+        "ppLbl_CST",
+        "ppDBT_CST_ICMS",
+        "ppLbl_BaseICMS",
+        "ppDBT_BASE_CALCULO_ICMS",
+        "ppLbl_AliqICMS",
+        "ppDBT_ALIQUOTA_ICMS",
+        "ppLbl_Reducao",
+        "ppDBT_ALIQUOTA_REDUCAO_ICMS",
+        "ppLbl_ValorICMS",
+        "ppDBT_VALOR_ICMS",
+        "ppLbl_ICMSEstornar",
+        "ppDBT_VALOR_ICMS_ESTORNAR",
+        "DBCalc_BASE_CALCULO_ICMS",
+        "DBCalc_VALOR_ICMS",
         "DBCalc_VALOR_ICMS_ESTORNAR",
     };
     for (const char* nome : elementos)

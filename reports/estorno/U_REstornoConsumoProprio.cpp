@@ -24,8 +24,7 @@ QPointer<TF_REstornoConsumoProprio> F_REstornoConsumoProprio;
 namespace {
 
 QLabel* rotulo(QWidget* parent, const char* name, const QString& text, int x, int y,
-               Qt::Alignment alignment = Qt::AlignLeft)
-{
+               Qt::Alignment alignment = Qt::AlignLeft) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(alignment | Qt::AlignVCenter);
@@ -36,8 +35,7 @@ QLabel* rotulo(QWidget* parent, const char* name, const QString& text, int x, in
     return l;
 }
 
-Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta consulta)
-{
+Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta consulta) {
     auto* q = new Query(owner, QStringLiteral("Data_Base"));
     q->setObjectName(QString::fromLatin1(nome));
     q->setSql(Estorno::linhasConsulta(consulta));
@@ -49,8 +47,7 @@ Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta c
 
 } // namespace
 
-TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_Form(owner)
-{
+TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_Form(owner) {
     setObjectName(QStringLiteral("F_REstornoConsumoProprio"));
     setWindowTitle(QStringLiteral("Relatório de Estornos"));
     setClientSize(575, 234);
@@ -79,7 +76,8 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     SpnEdt_Ano_Calendario->setObjectName(QStringLiteral("SpnEdt_Ano_Calendario"));
     SpnEdt_Ano_Calendario->setGeometry(121, 87, 70, 22);
     // Minimum and maximum 0: no bounds.
-    SpnEdt_Ano_Calendario->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    SpnEdt_Ano_Calendario->setRange(std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max());
     SpnEdt_Ano_Calendario->setValue(0);
 
     DBLkpC_MEs = new plat::dbwidgets::DBLookupComboBox(this);
@@ -103,9 +101,9 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     RdG_Opcoes->setItems(Estorno::itensOpcoes());
     RdG_Opcoes->setItemIndex(1);
 
-    Lbl_InformacaoEstornoCredito =
-        rotulo(this, "Lbl_InformacaoEstornoCredito",
-               QStringLiteral("* Informações disponíveis somente após Apuração do ICMS/IPI"), 121, 211);
+    Lbl_InformacaoEstornoCredito = rotulo(
+        this, "Lbl_InformacaoEstornoCredito",
+        QStringLiteral("* Informações disponíveis somente após Apuração do ICMS/IPI"), 121, 211);
     QFont negrito(QStringLiteral("Sans Serif"));
     negrito.setPointSize(8);
     negrito.setBold(true);
@@ -120,14 +118,12 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
 
     Qr_RelatorioAnalitico =
         consultaDoRelatorio(this, "Qr_RelatorioAnalitico", Estorno::Consulta::Analitico);
-    Qr_RelatorioAnaliticoEstornoCredito =
-        consultaDoRelatorio(this, "Qr_RelatorioAnaliticoEstornoCredito",
-                            Estorno::Consulta::AnaliticoEstornoCredito);
+    Qr_RelatorioAnaliticoEstornoCredito = consultaDoRelatorio(
+        this, "Qr_RelatorioAnaliticoEstornoCredito", Estorno::Consulta::AnaliticoEstornoCredito);
     Qr_RelatorioSintetico =
         consultaDoRelatorio(this, "Qr_RelatorioSintetico", Estorno::Consulta::Sintetico);
-    Qr_RelatorioSinteticoEstornoCredito =
-        consultaDoRelatorio(this, "Qr_RelatorioSinteticoEstornoCredito",
-                            Estorno::Consulta::SinteticoEstornoCredito);
+    Qr_RelatorioSinteticoEstornoCredito = consultaDoRelatorio(
+        this, "Qr_RelatorioSinteticoEstornoCredito", Estorno::Consulta::SinteticoEstornoCredito);
 
     RB_RelatorioAnaliticos = Estorno::criarRB_RelatorioAnaliticos();
     RB_RelatorioAnaliticosEstornoCredito = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
@@ -152,8 +148,8 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
 
 TF_REstornoConsumoProprio::~TF_REstornoConsumoProprio() = default;
 
-bool TF_REstornoConsumoProprio::relogiosProximos(const QDateTime& servidor, const QDateTime& local)
-{
+bool TF_REstornoConsumoProprio::relogiosProximos(const QDateTime& servidor,
+                                                 const QDateTime& local) {
     // Both clocks are compared as they read (days and a fraction), as wall clocks: the
     // server's time has no zone, and the workstation's must not be shifted by its own.
     constexpr qint64 tresHoras = 3LL * 60 * 60 * 1000; // 0.125 day
@@ -161,8 +157,7 @@ bool TF_REstornoConsumoProprio::relogiosProximos(const QDateTime& servidor, cons
     return diferenca <= tresHoras && diferenca >= -tresHoras;
 }
 
-void TF_REstornoConsumoProprio::ExibirJanela(bool Modal)
-{
+void TF_REstornoConsumoProprio::ExibirJanela(bool Modal) {
     const QDateTime servidor = DataHoraServidor();
     const QDateTime local = relogioLocal();
     if (!Modal) {
@@ -178,8 +173,7 @@ void TF_REstornoConsumoProprio::ExibirJanela(bool Modal)
     plat::Application::release(this);
 }
 
-void TF_REstornoConsumoProprio::FormShow(QObject* Sender)
-{
+void TF_REstornoConsumoProprio::FormShow(QObject* Sender) {
     TF_Print_Form::FormShow(Sender);
     const int ano = DataHoraServidor().date().year();
     Q_Empresa->close();
@@ -193,18 +187,15 @@ void TF_REstornoConsumoProprio::FormShow(QObject* Sender)
     DBLkpC_MEs->setKeyValue(QStringLiteral("00"));
 }
 
-void TF_REstornoConsumoProprio::RdG_TipoClick(QObject*)
-{
+void TF_REstornoConsumoProprio::RdG_TipoClick(QObject*) {
     Lbl_InformacaoEstornoCredito->setVisible(RdG_Tipo->itemIndex() == 1);
 }
 
-Query* TF_REstornoConsumoProprio::consulta(const char* nome) const
-{
+Query* TF_REstornoConsumoProprio::consulta(const char* nome) const {
     return findChild<Query*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
 }
 
-Report* TF_REstornoConsumoProprio::layout(const char* nome) const
-{
+Report* TF_REstornoConsumoProprio::layout(const char* nome) const {
     for (Report* r : {RB_RelatorioAnaliticos.get(), RB_RelatorioAnaliticosEstornoCredito.get(),
                       RB_RelatorioSintetico.get(), RB_RelatorioSinteticoEstornoCredito.get()})
         if (r->name() == QLatin1String(nome))
@@ -212,8 +203,7 @@ Report* TF_REstornoConsumoProprio::layout(const char* nome) const
     throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(QLatin1String(nome)));
 }
 
-void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
-{
+void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     TF_Print_Form::B_VisualizaClick(Sender);
     const Estorno::Computacao& escolha =
         Estorno::escolherComputacao(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
@@ -238,10 +228,9 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
         q->open();
     }
     if (q->isEmpty()) {
-        plat::Application::messageBox(
-            QStringLiteral(
-                "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
-            windowTitle(), QMessageBox::Information);
+        plat::Application::messageBox(QStringLiteral("Atenção! Não há dados para a Impressão do "
+                                                     "Relatório para os parâmetros informados!."),
+                                      windowTitle(), QMessageBox::Information);
         plat::Abort();
     }
 
@@ -257,28 +246,23 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender)
     preview->Execute(relatorio);
 }
 
-void TF_REstornoConsumoProprio::preencherCabecalho(Report& relatorio)
-{
+void TF_REstornoConsumoProprio::preencherCabecalho(Report& relatorio) {
     Estorno::preencherCabecalho(relatorio, DBLookupComboBox1->displayText(),
                                 SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
 }
 
-void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*)
-{
+void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*) {
     preencherCabecalho(*RB_RelatorioSintetico);
 }
 
-void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosBeforePrint(QObject*)
-{
+void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosBeforePrint(QObject*) {
     preencherCabecalho(*RB_RelatorioAnaliticos);
 }
 
-void TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCreditoBeforePrint(QObject*)
-{
+void TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCreditoBeforePrint(QObject*) {
     preencherCabecalho(*RB_RelatorioSinteticoEstornoCredito);
 }
 
-void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCreditoBeforePrint(QObject*)
-{
+void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCreditoBeforePrint(QObject*) {
     preencherCabecalho(*RB_RelatorioAnaliticosEstornoCredito);
 }

@@ -4,21 +4,22 @@
 #include "platform/db/Query.h"
 #include "tests/support/PgTestDatabase.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace plat::db;
 
-TEST(QueryParse, PlaceholdersOutsideTextCommentsAndCasts)
-{
+TEST(QueryParse, PlaceholdersOutsideTextCommentsAndCasts) {
     struct Case {
         const char* sql;
         const char* text;
         QStringList names;
     } cases[] = {
         {"SELECT :a, :A, :b", "SELECT ?, ?, ?", {"A", "A", "B"}},
-        {"SELECT ':x', \":y\" FROM t WHERE c = :1", "SELECT ':x', \":y\" FROM t WHERE c = ?", {"1"}},
+        {"SELECT ':x', \":y\" FROM t WHERE c = :1",
+         "SELECT ':x', \":y\" FROM t WHERE c = ?",
+         {"1"}},
         {"SELECT 1::text -- :gone\n, :v", "SELECT 1::text \n, ?", {"V"}},
         {"SELECT /* :gone */ :v", "SELECT   ?", {"V"}},
         {"SELECT $$ :x $$, $q$ :y $q$", "SELECT $$ :x $$, $q$ :y $q$", {}},
@@ -38,15 +39,13 @@ protected:
     void SetUp() override { db.setDatabaseName(QStringLiteral("Data_Base")); }
 };
 
-TEST_F(DbLayer, AliasIsFoundWithoutRegardToCase)
-{
+TEST_F(DbLayer, AliasIsFoundWithoutRegardToCase) {
     EXPECT_EQ(Database::findByAlias(QStringLiteral("data_base")), &db);
     EXPECT_EQ(Database::findByAlias(QStringLiteral("DATA_BASE")), &db);
     EXPECT_EQ(Database::findByAlias(QStringLiteral("other")), nullptr);
 }
 
-TEST_F(DbLayer, ParameterListFirstOccurrenceWinsAndIsFrozenWhileConnected)
-{
+TEST_F(DbLayer, ParameterListFirstOccurrenceWinsAndIsFrozenWhileConnected) {
     db.setParamsText(QStringLiteral("Language=2\r\nLANGUAGE=3\r\nEMPTY=\r\n"));
     EXPECT_EQ(db.paramValue(QStringLiteral("language")), QStringLiteral("2"));
     EXPECT_TRUE(db.hasParam(QStringLiteral("empty")));
@@ -58,16 +57,15 @@ TEST_F(DbLayer, ParameterListFirstOccurrenceWinsAndIsFrozenWhileConnected)
     EXPECT_TRUE(db.params().isEmpty());
 }
 
-TEST_F(DbLayer, HandleOfAnotherSessionIsRefused)
-{
-    const Handle other = Session::byName(QStringLiteral("Other")).registerConnection(pg.connectionName());
+TEST_F(DbLayer, HandleOfAnotherSessionIsRefused) {
+    const Handle other =
+        Session::byName(QStringLiteral("Other")).registerConnection(pg.connectionName());
     EXPECT_THROW(db.attach(other), EDatabaseError);
     EXPECT_THROW(db.attach(0xDEAD), EDatabaseError);
     Session::byName(QStringLiteral("Other")).unregisterConnection(other);
 }
 
-TEST_F(DbLayer, NamedParameterFillsEveryOccurrence)
-{
+TEST_F(DbLayer, NamedParameterFillsEveryOccurrence) {
     db.attach(pg.handle());
     Query q;
     q.setSql({QStringLiteral("SELECT CAST(:ano AS numeric) + CAST(:ANO AS numeric) AS dobro,"),
@@ -80,8 +78,7 @@ TEST_F(DbLayer, NamedParameterFillsEveryOccurrence)
     EXPECT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), QStringLiteral("it's 05"));
 }
 
-TEST_F(DbLayer, UnboundParameterAndServerErrorsRaise)
-{
+TEST_F(DbLayer, UnboundParameterAndServerErrorsRaise) {
     db.attach(pg.handle());
     Query q;
     q.setSql({QStringLiteral("SELECT CAST(:x AS int)")});
@@ -91,15 +88,15 @@ TEST_F(DbLayer, UnboundParameterAndServerErrorsRaise)
         q.open();
         FAIL() << "expected an error";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table")))
+            << e.message().toStdString();
         EXPECT_EQ(e.nativeCode(), QStringLiteral("42P01"));
         EXPECT_FALSE(e.connectionLost());
     }
     EXPECT_FALSE(q.active());
 }
 
-TEST_F(DbLayer, DecimalsComeBackExactAndRowsNavigate)
-{
+TEST_F(DbLayer, DecimalsComeBackExactAndRowsNavigate) {
     db.attach(pg.handle());
     Query q;
     q.setSql({QStringLiteral("SELECT g AS n, CAST(:v AS numeric) * g AS valor, NULL::text AS nada"),
@@ -107,7 +104,8 @@ TEST_F(DbLayer, DecimalsComeBackExactAndRowsNavigate)
     q.paramByName(QStringLiteral("v")).setAsDecimal(QStringLiteral("12345678901234567.89"));
     q.open();
     EXPECT_EQ(q.recordCount(), 3);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asDecimalText(), QStringLiteral("12345678901234567.89"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("valor")).asDecimalText(),
+              QStringLiteral("12345678901234567.89"));
     EXPECT_TRUE(q.fieldByName(QStringLiteral("nada")).isNull());
     q.next();
     q.next();
@@ -122,8 +120,7 @@ TEST_F(DbLayer, DecimalsComeBackExactAndRowsNavigate)
     EXPECT_EQ(q.valueAt(1, 0).toInt(), 2);
 }
 
-TEST_F(DbLayer, ClosingTheDatabaseClosesItsDatasetsButNotTheHostConnection)
-{
+TEST_F(DbLayer, ClosingTheDatabaseClosesItsDatasetsButNotTheHostConnection) {
     db.attach(pg.handle());
     Query q;
     q.setSql({QStringLiteral("SELECT 1")});
@@ -138,14 +135,14 @@ TEST_F(DbLayer, ClosingTheDatabaseClosesItsDatasetsButNotTheHostConnection)
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 7")).toInt(), 7);
 }
 
-TEST_F(DbLayer, OwnConnectionRunsAfterConnectAttachDoesNot)
-{
+TEST_F(DbLayer, OwnConnectionRunsAfterConnectAttachDoesNot) {
     int runs = 0;
     db.onAfterConnect = [&](Database*) { ++runs; };
     db.attach(pg.handle());
     EXPECT_EQ(runs, 0);
     db.close();
-    db.setParams({QStringLiteral("SERVER NAME=") + pg.serverName(), QStringLiteral("USER NAME=brexo_app")});
+    db.setParams(
+        {QStringLiteral("SERVER NAME=") + pg.serverName(), QStringLiteral("USER NAME=brexo_app")});
     db.open();
     EXPECT_EQ(runs, 1);
     Query q;
@@ -159,18 +156,16 @@ TEST_F(DbLayer, OwnConnectionRunsAfterConnectAttachDoesNot)
 // Timestamps are wall-clock values: from the server to the caller and from a bound value
 // to the server they keep their date and time, whatever zone this process runs in. The
 // midnights that Brazilian daylight saving skipped and the hour it repeated are the test.
-TEST_F(DbLayer, TimestampsKeepTheirWallClockInEveryZone)
-{
+TEST_F(DbLayer, TimestampsKeepTheirWallClockInEveryZone) {
     db.attach(pg.handle());
     const char* instantes[] = {
-        "2014-10-19 00:00:00", "2015-10-18 00:00:00", "2016-10-16 00:00:00",
-        "2017-10-15 00:00:00", "2018-11-04 00:00:00", "2018-11-04 00:30:15",
-        "2018-02-17 23:30:00", "2016-02-20 23:59:59", "2026-01-31 00:00:00",
-        "2024-02-29 23:59:59",
+        "2014-10-19 00:00:00", "2015-10-18 00:00:00", "2016-10-16 00:00:00", "2017-10-15 00:00:00",
+        "2018-11-04 00:00:00", "2018-11-04 00:30:15", "2018-02-17 23:30:00", "2016-02-20 23:59:59",
+        "2026-01-31 00:00:00", "2024-02-29 23:59:59",
     };
     for (const char* instante : instantes) {
-        QDateTime esperado =
-            QDateTime::fromString(QString::fromLatin1(instante), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime esperado = QDateTime::fromString(QString::fromLatin1(instante),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         esperado.setTimeSpec(Qt::UTC); // read here, the zone would void a skipped midnight
         Query q;
         q.setSql({QStringLiteral("SELECT CAST(:t AS timestamp(0)) AS lido,"),
@@ -192,20 +187,21 @@ TEST_F(DbLayer, TimestampsKeepTheirWallClockInEveryZone)
                   esperado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
             << instante;
         EXPECT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), QString::fromLatin1(instante));
-        EXPECT_EQ(q.fieldByName(QStringLiteral("devolvido")).asString(), QString::fromLatin1(instante));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("devolvido")).asString(),
+                  QString::fromLatin1(instante));
     }
 }
 
 // Values keep the types callers have always read: exact decimal text for numerics, dates,
 // times, booleans, bytes, and counts as unsigned integers.
-TEST_F(DbLayer, ColumnTypesAndValues)
-{
+TEST_F(DbLayer, ColumnTypesAndValues) {
     db.attach(pg.handle());
     Query q;
-    q.setSql({QStringLiteral("SELECT 1.50::numeric AS n, 2::int AS i, count(*) AS c, -3::bigint AS b,"),
-              QStringLiteral("       true AS v, DATE '2018-11-04' AS d, TIME '23:30:05' AS h,"),
-              QStringLiteral("       '\\x00ff'::bytea AS x, 'ção'::text AS t, 0.5::float8 AS f"),
-              QStringLiteral("  FROM generate_series(1, 2)")});
+    q.setSql(
+        {QStringLiteral("SELECT 1.50::numeric AS n, 2::int AS i, count(*) AS c, -3::bigint AS b,"),
+         QStringLiteral("       true AS v, DATE '2018-11-04' AS d, TIME '23:30:05' AS h,"),
+         QStringLiteral("       '\\x00ff'::bytea AS x, 'ção'::text AS t, 0.5::float8 AS f"),
+         QStringLiteral("  FROM generate_series(1, 2)")});
     q.open();
     struct Caso {
         const char* coluna;
@@ -233,12 +229,12 @@ TEST_F(DbLayer, ColumnTypesAndValues)
 
 // Forward-only, the rows come one at a time and are the rows of the buffered result in
 // the same order; closing half-way, or an error half-way, leaves the connection usable.
-TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult)
-{
+TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult) {
     db.attach(pg.handle());
-    const QStringList sql{QStringLiteral("SELECT g AS n, CAST(g AS numeric) / 7 AS q,"),
-                          QStringLiteral("       TIMESTAMP '2018-11-04 00:00:00' + g * INTERVAL '1 hour' AS t"),
-                          QStringLiteral("  FROM generate_series(1, CAST(:n AS int)) g ORDER BY g DESC")};
+    const QStringList sql{
+        QStringLiteral("SELECT g AS n, CAST(g AS numeric) / 7 AS q,"),
+        QStringLiteral("       TIMESTAMP '2018-11-04 00:00:00' + g * INTERVAL '1 hour' AS t"),
+        QStringLiteral("  FROM generate_series(1, CAST(:n AS int)) g ORDER BY g DESC")};
     Query buffered, streamed;
     for (Query* q : {&buffered, &streamed}) {
         q->setSql(sql);
@@ -271,7 +267,8 @@ TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult)
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 7")).toInt(), 7);
 
     // an error after some rows have come
-    streamed.setSql({QStringLiteral("SELECT 10 / (g - 15000) AS x FROM generate_series(1, 20000) g")});
+    streamed.setSql(
+        {QStringLiteral("SELECT 10 / (g - 15000) AS x FROM generate_series(1, 20000) g")});
     streamed.open();
     EXPECT_THROW(
         {
@@ -291,8 +288,7 @@ TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult)
 }
 
 // A cancel request stops the statement the connection is running; the connection stays.
-TEST_F(DbLayer, CancelStopsTheRunningStatement)
-{
+TEST_F(DbLayer, CancelStopsTheRunningStatement) {
     db.attach(pg.handle());
     CancelRequest cancel(nativeConnection(db.connection()));
     std::thread cancelador([&] {

@@ -18,14 +18,13 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Runs f on the next modal window that opens (message box, preview, print dialog).
-void quandoModal(std::function<void(QWidget*)> f, int tentativas = 200)
-{
+void quandoModal(std::function<void(QWidget*)> f, int tentativas = 200) {
     QTimer::singleShot(10, [f, tentativas] {
         if (QWidget* w = QApplication::activeModalWidget())
             f(w);
@@ -40,8 +39,7 @@ protected:
     std::unique_ptr<TF_REstornoConsumoProprio> w;
     QStringList erros;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(300)"));
         Biblioteca::Iniciar();
         Biblioteca::DBSync(pg.handle());
@@ -50,14 +48,12 @@ protected:
             [this](QObject*, const plat::Exception& e) { erros << e.message(); });
         w = TForm::Create<TF_REstornoConsumoProprio>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         w.reset();
         Biblioteca::Finalizar();
         Biblioteca::Descarregar();
     }
-    void escolher(int opcoes, int tipo, int empresa, const char* mes)
-    {
+    void escolher(int opcoes, int tipo, int empresa, const char* mes) {
         w->RdG_Opcoes->setItemIndex(opcoes);
         w->RdG_Tipo->setItemIndex(tipo);
         w->DBLookupComboBox1->setKeyValue(empresa);
@@ -65,8 +61,7 @@ protected:
     }
 };
 
-TEST_F(Janela, DefaultsOnShowAndTheRemark)
-{
+TEST_F(Janela, DefaultsOnShowAndTheRemark) {
     w->show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Relatório de Estornos"));
     EXPECT_EQ(w->DBLookupComboBox1->keyValue().toInt(), 1);
@@ -87,25 +82,33 @@ TEST_F(Janela, DefaultsOnShowAndTheRemark)
     w->close();
 }
 
-TEST_F(Janela, ClockCheckOfAModalOpen)
-{
+TEST_F(Janela, ClockCheckOfAModalOpen) {
     const QDateTime s(QDate(2026, 3, 1), QTime(12, 0));
     struct Caso {
         qint64 segundos;
         bool abre;
-    } casos[] = {{0, true}, {3 * 3600, true}, {-3 * 3600, true}, {3 * 3600 + 1, false}, {-3 * 3600 - 1, false}};
+    } casos[] = {{0, true},
+                 {3 * 3600, true},
+                 {-3 * 3600, true},
+                 {3 * 3600 + 1, false},
+                 {-3 * 3600 - 1, false}};
     for (const Caso& c : casos)
-        EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(s, s.addSecs(c.segundos)), c.abre) << c.segundos;
+        EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(s, s.addSecs(c.segundos)), c.abre)
+            << c.segundos;
     // The clocks are compared as they read: across the night daylight saving ended (an hour
     // repeated) or began (an hour skipped), three hours on the wall are three hours.
     struct Parede {
         QDateTime servidor, local;
         bool abre;
     } paredes[] = {
-        {QDateTime(QDate(2018, 2, 18), QTime(1, 0)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)), true},
-        {QDateTime(QDate(2018, 2, 18), QTime(1, 0, 1)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)), false},
-        {QDateTime(QDate(2018, 11, 4), QTime(2, 0)), QDateTime(QDate(2018, 11, 3), QTime(23, 0)), true},
-        {QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC), QDateTime(QDate(2018, 11, 4), QTime(3, 30)), true},
+        {QDateTime(QDate(2018, 2, 18), QTime(1, 0)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)),
+         true},
+        {QDateTime(QDate(2018, 2, 18), QTime(1, 0, 1)), QDateTime(QDate(2018, 2, 17), QTime(22, 0)),
+         false},
+        {QDateTime(QDate(2018, 11, 4), QTime(2, 0)), QDateTime(QDate(2018, 11, 3), QTime(23, 0)),
+         true},
+        {QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC),
+         QDateTime(QDate(2018, 11, 4), QTime(3, 30)), true},
     };
     for (const Parede& p : paredes)
         EXPECT_EQ(TF_REstornoConsumoProprio::relogiosProximos(p.servidor, p.local), p.abre)
@@ -126,7 +129,8 @@ TEST_F(Janela, ClockCheckOfAModalOpen)
     });
     QPointer<TF_REstornoConsumoProprio> janela = w.release();
     janela->ExibirJanela(true);
-    EXPECT_EQ(aviso, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    EXPECT_EQ(aviso,
+              QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     EXPECT_FALSE(janelaVista);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela.isNull()); // destroyed after the refusal
@@ -146,8 +150,7 @@ TEST_F(Janela, ClockCheckOfAModalOpen)
     EXPECT_TRUE(janela.isNull());
 }
 
-TEST_F(Janela, NoDataShowsTheMessageThenAbortsSilently)
-{
+TEST_F(Janela, NoDataShowsTheMessageThenAbortsSilently) {
     w->show();
     escolher(0, 0, 4, "00"); // company 4 has an empty CNPJ: nothing matches
     QString mensagem;
@@ -158,14 +161,15 @@ TEST_F(Janela, NoDataShowsTheMessageThenAbortsSilently)
         }
     });
     w->B_Visualiza->click();
-    EXPECT_EQ(mensagem,
-              QStringLiteral("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
+    EXPECT_EQ(
+        mensagem,
+        QStringLiteral(
+            "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->F_Preview.isNull());
 }
 
-TEST_F(Janela, ALookupWithoutKeyReachesTheErrorHandler)
-{
+TEST_F(Janela, ALookupWithoutKeyReachesTheErrorHandler) {
     w->show();
     w->DBLookupComboBox1->setKeyValue(QVariant());
     w->B_Visualiza->click();
@@ -173,22 +177,27 @@ TEST_F(Janela, ALookupWithoutKeyReachesTheErrorHandler)
     EXPECT_FALSE(w->Qr_RelatorioSintetico->active());
 }
 
-TEST_F(Janela, PreviewShowsTheChosenComputation)
-{
+TEST_F(Janela, PreviewShowsTheChosenComputation) {
     w->show();
     struct Caso {
         int opcoes, tipo;
         const char* titulo;
-    } casos[] = {{1, 0, "Relatório Sintético"}, {0, 0, "Relatório Analítico"}, {1, 1, "Sintético"}, {0, 1, "Analítico"}};
+    } casos[] = {{1, 0, "Relatório Sintético"},
+                 {0, 0, "Relatório Analítico"},
+                 {1, 1, "Sintético"},
+                 {0, 1, "Analítico"}};
     for (const Caso& c : casos) {
         escolher(c.opcoes, c.tipo, 1, "03");
         int paginas = 0;
         QString titulo;
         quandoModal([&](QWidget* m) {
             auto* p = qobject_cast<TF_Preview*>(m);
-            if (p && p->Executed && p->ppViewer1->report() && p->ppViewer1->report()->currentRun()) {
+            if (p && p->Executed && p->ppViewer1->report() &&
+                p->ppViewer1->report()->currentRun()) {
                 paginas = p->ppViewer1->report()->currentRun()->pageCount();
-                titulo = p->ppViewer1->report()->element<plat::report::Label>(QStringLiteral("ppLbl_Titulo"))->caption;
+                titulo = p->ppViewer1->report()
+                             ->element<plat::report::Label>(QStringLiteral("ppLbl_Titulo"))
+                             ->caption;
             }
             m->close();
         });
@@ -203,13 +212,12 @@ TEST_F(Janela, PreviewShowsTheChosenComputation)
 
 // A year of one or two digits is read as the 'RRRR' mask reads it: the century nearest the
 // current year. The window then runs, and shows, the full year.
-TEST_F(Janela, TwoDigitYearMeansTheNearestCentury)
-{
+TEST_F(Janela, TwoDigitYearMeansTheNearestCentury) {
     struct Caso {
         int digitado, corrente, ano;
     } casos[] = {
-        {26, 2026, 2026}, {0, 2026, 2000},  {49, 2026, 2049},  {50, 2026, 1950},
-        {99, 2026, 1999}, {26, 2077, 2126}, {70, 2077, 2070},  {10, 1990, 2010},
+        {26, 2026, 2026}, {0, 2026, 2000},    {49, 2026, 2049}, {50, 2026, 1950},
+        {99, 2026, 1999}, {26, 2077, 2126},   {70, 2077, 2070}, {10, 1990, 2010},
         {100, 2026, 100}, {2026, 2026, 2026}, {-5, 2026, -5},
     };
     for (const Caso& c : casos)
@@ -224,7 +232,8 @@ TEST_F(Janela, TwoDigitYearMeansTheNearestCentury)
     w->B_Visualiza->click();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w->SpnEdt_Ano_Calendario->value(), corrente);
-    EXPECT_EQ(w->Qr_RelatorioSintetico->paramByName(QStringLiteral("ANO")).value().toInt(), corrente);
+    EXPECT_EQ(w->Qr_RelatorioSintetico->paramByName(QStringLiteral("ANO")).value().toInt(),
+              corrente);
 }
 
 } // namespace

@@ -29,23 +29,23 @@ class Biblioteca_ : public ::testing::Test {
 protected:
     PgTestDatabase pg;
     void SetUp() override { Biblioteca::Iniciar(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         Biblioteca::Finalizar();
         Biblioteca::Descarregar();
     }
-    void handOver(const QString& name, const QString& value, int position)
-    {
-        pg.exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES ('%1', %2, %3)")
-                    .arg(name, value.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + value + QLatin1Char('\''))
-                    .arg(position));
+    void handOver(const QString& name, const QString& value, int position) {
+        pg.exec(
+            QStringLiteral(
+                "INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES ('%1', %2, %3)")
+                .arg(name, value.isNull() ? QStringLiteral("NULL")
+                                          : QLatin1Char('\'') + value + QLatin1Char('\''))
+                .arg(position));
     }
     plat::db::Database* db() const { return DataModule_Library->Database1; }
     int language() const { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
 };
 
-TEST_F(Biblioteca_, HandOverRowsBecomeTheParameterListInOrderAndAreConsumed)
-{
+TEST_F(Biblioteca_, HandOverRowsBecomeTheParameterListInOrderAndAreConsumed) {
     handOver(QStringLiteral("*BDE*USER NAME"), QStringLiteral("fiscal"), 2);
     handOver(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
     handOver(QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("x"), 3);
@@ -56,21 +56,29 @@ TEST_F(Biblioteca_, HandOverRowsBecomeTheParameterListInOrderAndAreConsumed)
     Biblioteca::DBSync(pg.handle());
 
     EXPECT_TRUE(db()->attached());
-    EXPECT_EQ(db()->params(), (QStringList{QStringLiteral("LANGUAGE=2"), QStringLiteral("USER NAME=fiscal"),
-                                           QStringLiteral("AB=x"), QStringLiteral("NULO=")}));
+    EXPECT_EQ(db()->params(),
+              (QStringList{QStringLiteral("LANGUAGE=2"), QStringLiteral("USER NAME=fiscal"),
+                           QStringLiteral("AB=x"), QStringLiteral("NULO=")}));
     EXPECT_EQ(language(), 2);
     // Seen from the host's own connection, with no commit by anyone.
-    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'")).toInt(), 0);
-    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY name) FROM brexo.brexo_session")).toString(),
+    EXPECT_EQ(pg.scalar(QStringLiteral(
+                            "SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(pg.scalar(QStringLiteral(
+                            "SELECT string_agg(name, ',' ORDER BY name) FROM brexo.brexo_session"))
+                  .toString(),
               QStringLiteral("HOST ROW,X*BDE*HOST"));
 }
 
-TEST_F(Biblioteca_, LanguageDefaultsToOneAndRepeatedSyncEmptiesTheList)
-{
+TEST_F(Biblioteca_, LanguageDefaultsToOneAndRepeatedSyncEmptiesTheList) {
     struct Case {
         QString value; // null: no LANGUAGE row
         int expected;
-    } cases[] = {{QStringLiteral("3"), 3}, {QStringLiteral("x"), 1}, {QStringLiteral(""), 1}, {QString(), 1}};
+    } cases[] = {{QStringLiteral("3"), 3},
+                 {QStringLiteral("x"), 1},
+                 {QStringLiteral(""), 1},
+                 {QString(), 1}};
     for (const Case& c : cases) {
         if (!c.value.isNull())
             handOver(QStringLiteral("*BDE*language"), c.value, 1);
@@ -85,8 +93,7 @@ TEST_F(Biblioteca_, LanguageDefaultsToOneAndRepeatedSyncEmptiesTheList)
     EXPECT_EQ(language(), 1);
 }
 
-TEST_F(Biblioteca_, SyncClosesOpenDatasetsAndAttachingRunsNoAfterConnectStatement)
-{
+TEST_F(Biblioteca_, SyncClosesOpenDatasetsAndAttachingRunsNoAfterConnectStatement) {
     Biblioteca::DBSync(pg.handle());
     plat::db::Query q;
     q.setSql({QStringLiteral("SELECT 1")});
@@ -95,11 +102,11 @@ TEST_F(Biblioteca_, SyncClosesOpenDatasetsAndAttachingRunsNoAfterConnectStatemen
     EXPECT_FALSE(q.active());
     // None of the three statements ran: no role set, no company chosen.
     EXPECT_EQ(EmpresaAtual(), 0);
-    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT current_user")).toString(), QStringLiteral("brexo_app"));
+    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT current_user")).toString(),
+              QStringLiteral("brexo_app"));
 }
 
-TEST_F(Biblioteca_, FailingHandOverPropagatesAndKeepsTheRows)
-{
+TEST_F(Biblioteca_, FailingHandOverPropagatesAndKeepsTheRows) {
     handOver(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
     pg.execAdmin(QStringLiteral("REVOKE ALL ON brexo.brexo_session FROM brexo_user"));
     EXPECT_THROW(Biblioteca::DBSync(pg.handle()), plat::db::EDatabaseError);
@@ -190,8 +197,7 @@ TEST_F(Biblioteca_, SessionRowsBelongToTheBackendThatWroteThem) {
     EXPECT_EQ(db()->params(), QStringList{QStringLiteral("LANGUAGE=3")});
 }
 
-TEST_F(Biblioteca_, FinishTwiceIsHarmless)
-{
+TEST_F(Biblioteca_, FinishTwiceIsHarmless) {
     Biblioteca::DBSync(pg.handle());
     Biblioteca::Finalizar();
     EXPECT_EQ(DataModule_Library, nullptr);
@@ -205,16 +211,15 @@ class ConexaoPropria : public ::testing::Test {
 protected:
     PgTestDatabase pg;
     std::unique_ptr<TDataModule_Library> dm = std::make_unique<TDataModule_Library>();
-    void connectWith(const QString& defaultCompany)
-    {
-        QStringList params{QStringLiteral("SERVER NAME=") + pg.serverName(), QStringLiteral("USER NAME=brexo_app")};
+    void connectWith(const QString& defaultCompany) {
+        QStringList params{QStringLiteral("SERVER NAME=") + pg.serverName(),
+                           QStringLiteral("USER NAME=brexo_app")};
         if (!defaultCompany.isNull())
             params << QStringLiteral("DEFAULT COMPANY=") + defaultCompany;
         dm->Database1->setParams(params);
         dm->Database1->open();
     }
-    QString one(const QString& sql)
-    {
+    QString one(const QString& sql) {
         plat::db::Query q;
         q.setSql({sql});
         q.open();
@@ -222,8 +227,7 @@ protected:
     }
 };
 
-TEST_F(ConexaoPropria, RoleDateStyleAndDefaultCompany)
-{
+TEST_F(ConexaoPropria, RoleDateStyleAndDefaultCompany) {
     struct Case {
         QString value;
         int company;
@@ -232,39 +236,40 @@ TEST_F(ConexaoPropria, RoleDateStyleAndDefaultCompany)
         connectWith(c.value);
         EXPECT_EQ(EmpresaAtual(), c.company) << c.value.toStdString();
         EXPECT_EQ(one(QStringLiteral("SELECT current_user")), QStringLiteral("brexo_user"));
-        EXPECT_EQ(one(QStringLiteral("SELECT CAST('02/03/2024' AS date)::text")), QStringLiteral("2024-03-02"));
+        EXPECT_EQ(one(QStringLiteral("SELECT CAST('02/03/2024' AS date)::text")),
+                  QStringLiteral("2024-03-02"));
         dm->Database1->close();
     }
 }
 
 // The server logs the failing statement; the password it was given must not be in it.
-TEST_F(ConexaoPropria, WrongRolePasswordFailsTheConnectionAndNeverReachesTheServerLog)
-{
+TEST_F(ConexaoPropria, WrongRolePasswordFailsTheConnectionAndNeverReachesTheServerLog) {
     const QByteArray saved = qgetenv("ESTORNO_ROLE_PASSWORD");
-    const QByteArray errada = "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
+    const QByteArray errada =
+        "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
     qputenv("ESTORNO_ROLE_PASSWORD", errada);
     EXPECT_THROW(connectWith(QStringLiteral("1")), plat::db::EDatabaseError);
     qputenv("ESTORNO_ROLE_PASSWORD", saved);
     QFile log(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray texto = log.readAll();
-    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER")) << "the failure was not logged";
+    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER"))
+        << "the failure was not logged";
     EXPECT_FALSE(texto.contains(errada)) << "the password is in the server log";
     dm->Database1->close();
     connectWith(QStringLiteral("1"));
     EXPECT_EQ(EmpresaAtual(), 1);
 }
 
-TEST_F(ConexaoPropria, SetEmpresaMakesTheCompanyCurrent)
-{
+TEST_F(ConexaoPropria, SetEmpresaMakesTheCompanyCurrent) {
     connectWith(QStringLiteral("1"));
     dm->SetEmpresa(7);
     EXPECT_EQ(EmpresaAtual(), 7);
 }
 
-TEST(DataModule, TranslationFileBesideTheProgramActivatesTheLocalizer)
-{
-    const QString path = QDir(TDataModule_Library::pastaExecutavel()).filePath(QStringLiteral("traducaodevexpress.ini"));
+TEST(DataModule, TranslationFileBesideTheProgramActivatesTheLocalizer) {
+    const QString path = QDir(TDataModule_Library::pastaExecutavel())
+                             .filePath(QStringLiteral("traducaodevexpress.ini"));
     QFile::remove(path);
     {
         TDataModule_Library dm;
@@ -277,27 +282,27 @@ TEST(DataModule, TranslationFileBesideTheProgramActivatesTheLocalizer)
     {
         TDataModule_Library dm;
         EXPECT_TRUE(dm.cxLocalizer.active());
-        EXPECT_EQ(dm.cxLocalizer.text(QStringLiteral("OK"), QStringLiteral("OK")), QStringLiteral("Aceptar"));
+        EXPECT_EQ(dm.cxLocalizer.text(QStringLiteral("OK"), QStringLiteral("OK")),
+                  QStringLiteral("Aceptar"));
     }
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Portuguese]\nOK=Confirmar\n");
     f.close();
     {
         TDataModule_Library dm; // index 1 is cut back to the only language
-        EXPECT_EQ(dm.cxLocalizer.text(QStringLiteral("OK"), QStringLiteral("OK")), QStringLiteral("Confirmar"));
+        EXPECT_EQ(dm.cxLocalizer.text(QStringLiteral("OK"), QStringLiteral("OK")),
+                  QStringLiteral("Confirmar"));
     }
     QFile::remove(path);
 }
 
 class Consultas : public Biblioteca_ {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Biblioteca_::SetUp();
         Biblioteca::DBSync(pg.handle());
     }
-    static QByteArray bmp()
-    {
+    static QByteArray bmp() {
         QImage img(4, 3, QImage::Format_RGB32);
         img.fill(Qt::red);
         QByteArray data;
@@ -308,11 +313,12 @@ protected:
     }
 };
 
-TEST_F(Consultas, NomeEmpresa)
-{
-    pg.exec(QStringLiteral("INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
-                           "(1, 'Indústria e Comércio Ltda', '1'), (2, 'Sem nome', '2')"));
-    pg.exec(QStringLiteral("UPDATE brexo_fis.empresa SET razao_social = '' WHERE codigo_empresa = 2"));
+TEST_F(Consultas, NomeEmpresa) {
+    pg.exec(
+        QStringLiteral("INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
+                       "(1, 'Indústria e Comércio Ltda', '1'), (2, 'Sem nome', '2')"));
+    pg.exec(
+        QStringLiteral("UPDATE brexo_fis.empresa SET razao_social = '' WHERE codigo_empresa = 2"));
     EXPECT_EQ(NomeEmpresa(1), QStringLiteral("INDúSTRIA E COMéRCIO LTDA"));
     EXPECT_EQ(NomeEmpresa(99), QString());
     EXPECT_EQ(NomeEmpresa(2), QString());
@@ -324,9 +330,9 @@ TEST_F(Consultas, NomeEmpresa)
     EXPECT_THROW(NomeEmpresa(1), plat::db::EDatabaseError);
 }
 
-TEST_F(Consultas, LogotipoOnlyFromAWindowsBitmapAndNeverFails)
-{
-    pg.exec(QStringLiteral("INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (1, 'A', '1')"));
+TEST_F(Consultas, LogotipoOnlyFromAWindowsBitmapAndNeverFails) {
+    pg.exec(QStringLiteral(
+        "INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (1, 'A', '1')"));
     pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(1)"));
     EXPECT_EQ(LogotipoEmpresa(), nullptr); // null logo
     QSqlQuery q(pg.db());
@@ -346,15 +352,16 @@ TEST_F(Consultas, LogotipoOnlyFromAWindowsBitmapAndNeverFails)
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
 
-TEST_F(Consultas, ClockCompanyUserAndRights)
-{
-    EXPECT_LT(qAbs(DataHoraServidor().secsTo(plat::db::wallClock(QDateTime::currentDateTime()))), 5);
+TEST_F(Consultas, ClockCompanyUserAndRights) {
+    EXPECT_LT(qAbs(DataHoraServidor().secsTo(plat::db::wallClock(QDateTime::currentDateTime()))),
+              5);
     EXPECT_EQ(EmpresaAtual(), 0); // null reads as 0
     pg.exec(QStringLiteral("SELECT pkg_brexo.set_empresa(12)"));
     EXPECT_EQ(EmpresaAtual(), 12);
     EXPECT_EQ(UsuarioBanco(), QStringLiteral("brexo_app"));
     EXPECT_FALSE(TemPermissao(QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")));
-    pg.execAdmin(QStringLiteral("INSERT INTO brexo.direito_acesso VALUES ('brexo_app', 'F_REstornoConsumoProprio', 'print')"));
+    pg.execAdmin(QStringLiteral("INSERT INTO brexo.direito_acesso VALUES ('brexo_app', "
+                                "'F_REstornoConsumoProprio', 'print')"));
     EXPECT_TRUE(TemPermissao(QStringLiteral("print"), QStringLiteral("F_REstornoConsumoProprio")));
     EXPECT_FALSE(TemPermissao(QStringLiteral("print"), QStringLiteral("F_Outra")));
 }

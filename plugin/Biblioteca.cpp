@@ -2,11 +2,11 @@
 
 #include "platform/app/Application.h"
 #include "platform/dbwidgets/DeferredUnits.h"
+#include "reports/estorno/U_REstornoConsumoProprio.h"
+#include "services/Servicos.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
 #include "session/U_ParametrosSessao.h"
-#include "reports/estorno/U_REstornoConsumoProprio.h"
-#include "services/Servicos.h"
 #include "ui/PesquisaGlobal.h"
 
 #include <QLocale>
@@ -19,16 +19,14 @@ bool g_iniciada = false;
 QString g_formatoDataCurta;
 
 // Clears the reference before freeing, so it is never left dangling.
-template <class T> void liberar(T*& referencia)
-{
+template <class T> void liberar(T*& referencia) {
     T* objeto = referencia;
     referencia = nullptr;
     delete objeto;
 }
 } // namespace
 
-void Iniciar()
-{
+void Iniciar() {
     if (g_iniciada)
         return;
     g_iniciada = true;
@@ -42,13 +40,11 @@ void Iniciar()
     g_formatoDataCurta = QStringLiteral("dd/mm/yyyy");
 }
 
-bool Iniciada()
-{
+bool Iniciada() {
     return g_iniciada;
 }
 
-void DBSync(plat::db::Handle H)
-{
+void DBSync(plat::db::Handle H) {
     auto& app = plat::Application::instance();
     app.ensureHandle();
     app.setOnException([](QObject* Sender, const plat::Exception& E) {
@@ -73,16 +69,14 @@ void DBSync(plat::db::Handle H)
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(idioma);
 }
 
-void ExibirRelatorio(bool modal)
-{
+void ExibirRelatorio(bool modal) {
     auto& app = plat::Application::instance();
     TF_REstornoConsumoProprio* janela = app.own(TForm::Create<TF_REstornoConsumoProprio>());
     F_REstornoConsumoProprio = janela;
     janela->ExibirJanela(modal);
 }
 
-void Finalizar()
-{
+void Finalizar() {
     PesquisaGlobal::LiberarJanelas();
     liberar(F_Erro);
     liberar(DataModule_Library);
@@ -92,8 +86,7 @@ void Finalizar()
     g_iniciada = false;
 }
 
-void Descarregar()
-{
+void Descarregar() {
     plat::Application::destroyInstance();
     Servicos::Liberar();
     g_iniciada = false;

@@ -1,7 +1,7 @@
 #include "session/U_Datamodule_Library.h"
 
-#include "platform/db/Query.h"
 #include "platform/db/ConnectionSettings.h"
+#include "platform/db/Query.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +10,7 @@
 
 TDataModule_Library* DataModule_Library = nullptr;
 
-TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner)
-{
+TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1 = new plat::db::Database(this);
     Database1->setObjectName(QStringLiteral("Database1"));
@@ -22,14 +21,12 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner)
     DataModuleCreate(this);
 }
 
-TDataModule_Library::~TDataModule_Library()
-{
+TDataModule_Library::~TDataModule_Library() {
     // Attached to the host's handle this only detaches; the host's connection stays open.
     Database1->close();
 }
 
-QStringList TDataModule_Library::parametrosProjeto()
-{
+QStringList TDataModule_Library::parametrosProjeto() {
     const auto c = plat::db::ConnectionSettings::load();
     return {
         QStringLiteral("SERVER NAME=") + c.serverName,
@@ -56,14 +53,12 @@ QStringList TDataModule_Library::parametrosProjeto()
     };
 }
 
-QString TDataModule_Library::pastaExecutavel()
-{
+QString TDataModule_Library::pastaExecutavel() {
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                         : QDir::currentPath();
 }
 
-void TDataModule_Library::DataModuleCreate(QObject*)
-{
+void TDataModule_Library::DataModuleCreate(QObject*) {
     const QString path = QDir(pastaExecutavel()).filePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path))
         return;
@@ -72,13 +67,13 @@ void TDataModule_Library::DataModuleCreate(QObject*)
     cxLocalizer.setActive(true);
 }
 
-void TDataModule_Library::Database1AfterConnect(QObject* Sender)
-{
+void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
     auto* db = static_cast<plat::db::Database*>(Sender);
     plat::db::Query q(nullptr, db->databaseName());
 
     q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
-    q.paramByName(QStringLiteral("senha")).setAsString(plat::db::ConnectionSettings::load().rolePassword);
+    q.paramByName(QStringLiteral("senha"))
+        .setAsString(plat::db::ConnectionSettings::load().rolePassword);
     q.execSql();
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
@@ -96,8 +91,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender)
     q.execSql();
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa)
-{
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("SELECT pkg_brexo.set_empresa(CAST(:empresa AS numeric))")});
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);

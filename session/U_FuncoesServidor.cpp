@@ -8,24 +8,21 @@
 
 using plat::db::Query;
 
-QDateTime DataHoraServidor()
-{
+QDateTime DataHoraServidor() {
     Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"Data\"")});
     q.open();
     return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
-int EmpresaAtual()
-{
+int EmpresaAtual() {
     Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("SELECT pkg_brexo.get_empresa() AS empresa")});
     q.open();
     return int(q.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
 
-QString MaiusculasAscii(const QString& s)
-{
+QString MaiusculasAscii(const QString& s) {
     QString out = s;
     for (QChar& c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -33,8 +30,7 @@ QString MaiusculasAscii(const QString& s)
     return out;
 }
 
-QString NomeEmpresa(double codigo)
-{
+QString NomeEmpresa(double codigo) {
     if (codigo <= 0)
         return QStringLiteral("<Todas>");
     Query q(nullptr, QStringLiteral("Data_Base"));
@@ -42,11 +38,11 @@ QString NomeEmpresa(double codigo)
               QStringLiteral(" WHERE codigo_empresa = CAST(:empresa AS numeric)")});
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo);
     q.open();
-    return q.isEmpty() ? QString() : MaiusculasAscii(q.fieldByName(QStringLiteral("NOME")).asString());
+    return q.isEmpty() ? QString()
+                       : MaiusculasAscii(q.fieldByName(QStringLiteral("NOME")).asString());
 }
 
-std::unique_ptr<QImage> LogotipoEmpresa()
-{
+std::unique_ptr<QImage> LogotipoEmpresa() {
     try {
         Query q(nullptr, QStringLiteral("Data_Base"));
         q.setSql({QStringLiteral("SELECT logotipo FROM brexo_fis.empresa"),
@@ -69,8 +65,7 @@ std::unique_ptr<QImage> LogotipoEmpresa()
     }
 }
 
-QString UsuarioBanco()
-{
+QString UsuarioBanco() {
     Query q(nullptr, QStringLiteral("Data_Base"));
     // session_user: the login user, also while the BREXO_USER role is set
     q.setSql({QStringLiteral("SELECT session_user AS \"USER\"")});
@@ -78,18 +73,17 @@ QString UsuarioBanco()
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
 
-bool TemPermissao(const QString& acao, const QString& janela)
-{
+bool TemPermissao(const QString& acao, const QString& janela) {
     Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("SELECT brexo.tem_permissao(CAST(:acao AS text), CAST(:janela AS text)) AS ok")});
+    q.setSql({QStringLiteral(
+        "SELECT brexo.tem_permissao(CAST(:acao AS text), CAST(:janela AS text)) AS ok")});
     q.paramByName(QStringLiteral("acao")).setAsString(acao);
     q.paramByName(QStringLiteral("janela")).setAsString(janela);
     q.open();
     return q.fieldByName(QStringLiteral("OK")).value().toBool();
 }
 
-double DiasDesde1899(const QDateTime& t)
-{
+double DiasDesde1899(const QDateTime& t) {
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), t.timeSpec());
     return double(epoch.msecsTo(t)) / 86400000.0;
 }

@@ -4,8 +4,7 @@
 
 #include <QStringList>
 
-QString LerParametrosSessao()
-{
+QString LerParametrosSessao() {
     plat::db::Query q(nullptr, QStringLiteral("data_base"));
     // "*" is an ordinary character in LIKE; "_" and "%" do not occur in the prefix.
     q.setSql({QStringLiteral("SELECT * FROM brexo.brexo_session"),

@@ -8,8 +8,7 @@
 
 namespace {
 
-QString campo(const QString& text)
-{
+QString campo(const QString& text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
@@ -18,8 +17,7 @@ QString campo(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString valor(const QVariant& v, QMetaType type)
-{
+QString valor(const QVariant& v, QMetaType type) {
     if (v.isNull())
         return {};
     switch (type.id()) {
@@ -41,8 +39,7 @@ QString valor(const QVariant& v, QMetaType type)
 
 // The server's own text goes out as it came wherever it already has the CSV's form
 // (numbers, ISO dates and times), so a row costs no conversions.
-void acrescentar(QByteArray& linha, const plat::db::Query& query, int coluna, QMetaType tipo)
-{
+void acrescentar(QByteArray& linha, const plat::db::Query& query, int coluna, QMetaType tipo) {
     const char* texto = nullptr;
     int tamanho = 0;
     if (!query.rawValue(coluna, texto, tamanho))
@@ -87,8 +84,7 @@ void acrescentar(QByteArray& linha, const plat::db::Query& query, int coluna, QM
 } // namespace
 
 int escreverCsv(plat::db::Query& query, QIODevice& out,
-                const std::function<void(int linhas)>& aCadaLinha)
-{
+                const std::function<void(int linhas)>& aCadaLinha) {
     const int n = query.fieldCount();
     QStringList header;
     std::vector<QMetaType> tipos;

@@ -9,8 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-HostSession::HostSession(const QString& connectionName) : m_connection(connectionName)
-{
+HostSession::HostSession(const QString& connectionName) : m_connection(connectionName) {
     const auto settings = plat::db::ConnectionSettings::load();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     db.setUserName(settings.userName);
@@ -18,21 +17,21 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
     plat::db::applyServerName(db, settings.serverName);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
-        throw plat::db::EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") +
-                                           db.lastError().text(),
-                                       db.lastError().nativeErrorCode(), true);
+        throw plat::db::EDatabaseError(
+            QStringLiteral("Não foi possível conectar ao banco de dados: ") + db.lastError().text(),
+            db.lastError().nativeErrorCode(), true);
     // The host prepares its own session; the plug-in later works on it as it is.
     exec(QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), {settings.rolePassword});
     exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
-    const QVariant first = scalar(QStringLiteral(
-        "SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE brexo.permissao_empresa(codigo_empresa) = 1"));
+    const QVariant first =
+        scalar(QStringLiteral("SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE "
+                              "brexo.permissao_empresa(codigo_empresa) = 1"));
     m_company = first.isNull() ? 1 : first.toInt();
     exec(QStringLiteral("SELECT pkg_brexo.set_empresa($1)"), {m_company});
     m_handle = plat::db::Session::defaultSession().registerConnection(m_connection);
 }
 
-HostSession::~HostSession()
-{
+HostSession::~HostSession() {
     plat::db::Session::defaultSession().unregisterConnection(m_handle);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -41,19 +40,18 @@ HostSession::~HostSession()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void HostSession::exec(const QString& sql, const QVariantList& values) const
-{
+void HostSession::exec(const QString& sql, const QVariantList& values) const {
     // Through libpq with the values out of line: none of them, the role password least of
     // all, becomes part of a statement the server may log.
     std::vector<std::optional<QByteArray>> texts;
     for (const QVariant& v : values)
-        texts.push_back(v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toString().toUtf8()));
+        texts.push_back(v.isNull() ? std::nullopt
+                                   : std::optional<QByteArray>(v.toString().toUtf8()));
     plat::db::execParams(plat::db::nativeConnection(QSqlDatabase::database(m_connection, false)),
                          sql, texts);
 }
 
-QVariant HostSession::scalar(const QString& sql) const
-{
+QVariant HostSession::scalar(const QString& sql) const {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     if (!q.exec(sql))
@@ -61,8 +59,7 @@ QVariant HostSession::scalar(const QString& sql) const
     return q.next() ? q.value(0) : QVariant();
 }
 
-QString HostSession::userName() const
-{
+QString HostSession::userName() const {
     return scalar(QStringLiteral("SELECT session_user")).toString();
 }
 
@@ -79,7 +76,8 @@ QStringList HostSession::writeHandOver(int language) {
     int position = 1;
     QStringList lines;
     for (const auto& [name, value] : rows) {
-        exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES ($1, $2, $3)"),
+        exec(QStringLiteral(
+                 "INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES ($1, $2, $3)"),
              {QStringLiteral("*BDE*") + name, value, position++});
         lines << name + QLatin1Char('=') + value;
     }

@@ -34,8 +34,7 @@ struct ErroArgumento : plat::Exception {
 
 // The text the window's list shows for a key, from the same statement as the window.
 QString textoDaLista(const QStringList& sql, const QString& chave, const QString& campoChave,
-                     const QString& campoTexto)
-{
+                     const QString& campoTexto) {
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql(sql);
     q.open();
@@ -54,11 +53,12 @@ bool empresaExiste(int empresa) {
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
-Estorno::Consulta consultaDe(const Estorno::Computacao& c)
-{
+Estorno::Consulta consultaDe(const Estorno::Computacao& c) {
     if (c.analitico)
-        return c.estornoCredito ? Estorno::Consulta::AnaliticoEstornoCredito : Estorno::Consulta::Analitico;
-    return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito : Estorno::Consulta::Sintetico;
+        return c.estornoCredito ? Estorno::Consulta::AnaliticoEstornoCredito
+                                : Estorno::Consulta::Analitico;
+    return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito
+                            : Estorno::Consulta::Sintetico;
 }
 
 // --efd: the month's E111 line instead of a report.
@@ -78,8 +78,7 @@ int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QStr
     return escreverEfd(empresa, ano, mes, estornoCredito, arquivo);
 }
 
-int executar(const QCommandLineParser& args)
-{
+int executar(const QCommandLineParser& args) {
     bool ok = false;
     const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
     if (!ok)
@@ -112,8 +111,8 @@ int executar(const QCommandLineParser& args)
     const QString csv = args.value(QStringLiteral("csv"));
     const QString xlsx = args.value(QStringLiteral("xlsx"));
     if (int(!pdf.isEmpty()) + int(!csv.isEmpty()) + int(!xlsx.isEmpty()) != 1)
-        throw ErroArgumento(
-            QStringLiteral("informe um só destino: --pdf ARQUIVO, --csv ARQUIVO ou --xlsx ARQUIVO"));
+        throw ErroArgumento(QStringLiteral(
+            "informe um só destino: --pdf ARQUIVO, --csv ARQUIVO ou --xlsx ARQUIVO"));
 
     const Estorno::Computacao& escolha = Estorno::escolherComputacao(
         forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
@@ -142,8 +141,7 @@ int executar(const QCommandLineParser& args)
     if (!xlsx.isEmpty())
         Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
 
-    AcompanhamentoLote acompanhamento(
-        plat::db::nativeConnection(modulo->Database1->connection()));
+    AcompanhamentoLote acompanhamento(plat::db::nativeConnection(modulo->Database1->connection()));
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
@@ -152,8 +150,9 @@ int executar(const QCommandLineParser& args)
     consulta.setUnidirectional(true);
     consulta.open();
     if (consulta.isEmpty()) {
-        std::fprintf(stderr, "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
-                             "parâmetros informados.\n");
+        std::fprintf(stderr,
+                     "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
+                     "parâmetros informados.\n");
         return SemDados;
     }
 
@@ -183,8 +182,7 @@ int executar(const QCommandLineParser& args)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -201,15 +199,20 @@ int main(int argc, char** argv)
         "exist or may not be seen, 3 no data."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."), QStringLiteral("code")},
+        {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."),
+         QStringLiteral("code")},
         {QStringLiteral("ano"), QStringLiteral("Calendar year."), QStringLiteral("year")},
-        {QStringLiteral("mes"), QStringLiteral("Month 01-12, or 00 for all months (default)."), QStringLiteral("month"),
-         QStringLiteral("00")},
-        {QStringLiteral("tipo"), QStringLiteral("consumo (own consumption) or credito (benefited outflows)."),
+        {QStringLiteral("mes"), QStringLiteral("Month 01-12, or 00 for all months (default)."),
+         QStringLiteral("month"), QStringLiteral("00")},
+        {QStringLiteral("tipo"),
+         QStringLiteral("consumo (own consumption) or credito (benefited outflows)."),
          QStringLiteral("kind")},
-        {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."), QStringLiteral("form")},
-        {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."), QStringLiteral("file")},
-        {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."), QStringLiteral("file")},
+        {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."),
+         QStringLiteral("form")},
+        {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."),
+         QStringLiteral("file")},
+        {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."),
+         QStringLiteral("file")},
         {QStringLiteral("xlsx"), QStringLiteral("Grava as linhas nesta planilha (XLSX)."),
          QStringLiteral("file")},
         {QStringLiteral("efd"),

@@ -22,21 +22,22 @@ namespace {
 
 class HostWindow : public QMainWindow {
 public:
-    HostWindow(PluginLoader& plugin, const HostSession& session) : m_plugin(plugin)
-    {
+    HostWindow(PluginLoader& plugin, const HostSession& session) : m_plugin(plugin) {
         setWindowTitle(QStringLiteral("BREXO — ERP"));
         resize(800, 500);
         QMenu* fiscal = menuBar()->addMenu(QStringLiteral("&Fiscal"));
         QAction* modal = fiscal->addAction(QStringLiteral("&Relatório de Estornos..."));
         modal->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
         connect(modal, &QAction::triggered, this, [this] { open(true); });
-        QAction* modeless = fiscal->addAction(QStringLiteral("Relatório de Estornos (janela &independente)"));
+        QAction* modeless =
+            fiscal->addAction(QStringLiteral("Relatório de Estornos (janela &independente)"));
         connect(modeless, &QAction::triggered, this, [this] { open(false); });
         fiscal->addSeparator();
         QAction* quit = fiscal->addAction(QStringLiteral("&Sair"));
         quit->setShortcut(QKeySequence::Quit);
         connect(quit, &QAction::triggered, this, &QWidget::close);
-        auto* info = new QLabel(QStringLiteral("Use o menu Fiscal para abrir o Relatório de Estornos."));
+        auto* info =
+            new QLabel(QStringLiteral("Use o menu Fiscal para abrir o Relatório de Estornos."));
         info->setAlignment(Qt::AlignCenter);
         setCentralWidget(info);
         statusBar()->showMessage(QStringLiteral("Usuário: %1   Empresa: %2")
@@ -45,8 +46,7 @@ public:
     }
 
 private:
-    void open(bool modal)
-    {
+    void open(bool modal) {
         try {
             m_plugin.openReport(modal);
         } catch (const plat::Exception& e) {
@@ -58,8 +58,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brexo-host"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -67,8 +66,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host program of the report plug-in."));
     parser.addHelpOption();
-    QCommandLineOption smoke(QStringLiteral("smoke"),
-                             QStringLiteral("Load the plug-in, hand over the session, unload, and report."));
+    QCommandLineOption smoke(
+        QStringLiteral("smoke"),
+        QStringLiteral("Load the plug-in, hand over the session, unload, and report."));
     QCommandLineOption open(QStringLiteral("open"),
                             QStringLiteral("Open the report window at start-up (modeless)."));
     QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Path of libestorno.so."),
@@ -81,8 +81,11 @@ int main(int argc, char** argv)
         PluginLoader loader(parser.value(plugin));
         const QStringList handedOver = session.writeHandOver(1);
         loader.dbSync(session.handle());
-        const int left = session.scalar(QStringLiteral(
-            "SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'")).toInt();
+        const int left =
+            session
+                .scalar(QStringLiteral(
+                    "SELECT count(*) FROM brexo.brexo_session WHERE name LIKE '*BDE*%'"))
+                .toInt();
         if (parser.isSet(smoke)) {
             // The session layer is one for the process, so the plug-in's database component
             // is found by its alias: its parameter list is what the hand-over gave it.

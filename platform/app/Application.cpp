@@ -12,28 +12,24 @@ Application* g_instance = nullptr;
 int g_beeps = 0;
 } // namespace
 
-Application& Application::instance()
-{
+Application& Application::instance() {
     if (!g_instance)
         g_instance = new Application();
     return *g_instance;
 }
 
-void Application::destroyInstance()
-{
+void Application::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;
 }
 
-Application::~Application()
-{
+Application::~Application() {
     for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
         delete it->data();
     m_owned.clear();
 }
 
-void Application::handleException(QObject* sender, std::exception_ptr e) noexcept
-{
+void Application::handleException(QObject* sender, std::exception_ptr e) noexcept {
     try {
         try {
             std::rethrow_exception(e);
@@ -56,44 +52,37 @@ void Application::handleException(QObject* sender, std::exception_ptr e) noexcep
     }
 }
 
-void Application::release(QObject* object)
-{
+void Application::release(QObject* object) {
     if (object)
         object->deleteLater();
 }
 
-void Application::processMessages()
-{
+void Application::processMessages() {
     QCoreApplication::processEvents();
 }
 
 QMessageBox::StandardButton Application::messageBox(const QString& text, const QString& caption,
                                                     QMessageBox::Icon icon,
-                                                    QMessageBox::StandardButtons buttons)
-{
+                                                    QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
     box.setAttribute(Qt::WA_QuitOnClose, false);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void Application::beep()
-{
+void Application::beep() {
     ++g_beeps;
     QApplication::beep();
 }
 
-int Application::beepCount()
-{
+int Application::beepCount() {
     return g_beeps;
 }
 
-HourglassCursor::HourglassCursor()
-{
+HourglassCursor::HourglassCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-HourglassCursor::~HourglassCursor()
-{
+HourglassCursor::~HourglassCursor() {
     QApplication::restoreOverrideCursor();
 }
 

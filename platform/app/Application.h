@@ -27,8 +27,7 @@ public:
 
     // Runs f; an escaping exception goes to the handler (silent aborts are swallowed).
     // Every slot, event override and timer of the library goes through here.
-    template <class F> bool guard(QObject* sender, F&& f) noexcept
-    {
+    template <class F> bool guard(QObject* sender, F&& f) noexcept {
         try {
             std::forward<F>(f)();
             return true;
@@ -40,8 +39,7 @@ public:
     void handleException(QObject* sender, std::exception_ptr e) noexcept;
 
     // Ownership of library-wide objects; freed in reverse order on destroyInstance().
-    template <class T> T* own(std::unique_ptr<T> object)
-    {
+    template <class T> T* own(std::unique_ptr<T> object) {
         T* raw = object.get();
         m_owned.emplace_back(QPointer<QObject>(raw));
         object.release();
@@ -55,10 +53,9 @@ public:
     bool hasHandle() const { return m_hasHandle; }
 
     // Message boxes of the library (the engine never shows any; windows do).
-    static QMessageBox::StandardButton messageBox(const QString& text, const QString& caption,
-                                                  QMessageBox::Icon icon,
-                                                  QMessageBox::StandardButtons buttons =
-                                                      QMessageBox::Ok);
+    static QMessageBox::StandardButton
+    messageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static void beep();
     // Tests observe beeps here (offscreen Qt does not beep).
     static int beepCount();

@@ -3,9 +3,7 @@
 namespace plat {
 
 Exception::Exception(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toStdString())
-{
-}
+    : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
 Exception::~Exception() = default;
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
@@ -13,8 +11,7 @@ EAbort::~EAbort() = default;
 
 EConvertError::~EConvertError() = default;
 
-void Abort()
-{
+void Abort() {
     throw EAbort();
 }
 

@@ -59,8 +59,7 @@ QHash<QString, QString> readSection(const QString& path, const QString& section)
 
 } // namespace
 
-QString ConnectionSettings::filePath()
-{
+QString ConnectionSettings::filePath() {
     const QString env = qEnvironmentVariable("ESTORNO_CONFIG");
     if (!env.isEmpty())
         return env;
@@ -69,8 +68,7 @@ QString ConnectionSettings::filePath()
     return QDir(dir).filePath(QStringLiteral("estorno.ini"));
 }
 
-ConnectionSettings ConnectionSettings::load()
-{
+ConnectionSettings ConnectionSettings::load() {
     ConnectionSettings c;
     const QHash<QString, QString> ini = readSection(filePath(), QStringLiteral("database"));
     c.serverName = ini.value(QStringLiteral("server_name"));

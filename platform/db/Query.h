@@ -22,14 +22,29 @@ class Query;
 class Param {
 public:
     enum class Type { Unbound, Null, Float, Integer, String, Decimal, DateTime };
-    void setAsFloat(double v) { m_type = Type::Float; m_value = v; }
-    void setAsInteger(qint64 v) { m_type = Type::Integer; m_value = v; }
-    void setAsString(const QString& v) { m_type = Type::String; m_value = v; }
+    void setAsFloat(double v) {
+        m_type = Type::Float;
+        m_value = v;
+    }
+    void setAsInteger(qint64 v) {
+        m_type = Type::Integer;
+        m_value = v;
+    }
+    void setAsString(const QString& v) {
+        m_type = Type::String;
+        m_value = v;
+    }
     // Exact decimal text ("1234.56"); the SQL casts it to numeric.
-    void setAsDecimal(const QString& v) { m_type = Type::Decimal; m_value = v; }
+    void setAsDecimal(const QString& v) {
+        m_type = Type::Decimal;
+        m_value = v;
+    }
     // Sent as "YYYY-MM-DD HH:MM:SS" text; the SQL casts it.
     void setAsDateTime(const QDateTime& v);
-    void clear() { m_type = Type::Null; m_value = QVariant(); }
+    void clear() {
+        m_type = Type::Null;
+        m_value = QVariant();
+    }
     Type type() const { return m_type; }
     const QVariant& value() const { return m_value; }
     bool bound() const { return m_type != Type::Unbound; }
@@ -64,7 +79,8 @@ private:
 
 class Query : public QObject {
 public:
-    explicit Query(QObject* owner = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
+    explicit Query(QObject* owner = nullptr,
+                   const QString& databaseName = QStringLiteral("Data_Base"));
     ~Query() override;
 
     void setDatabaseName(const QString& alias) { m_alias = alias; }

@@ -18,8 +18,7 @@ struct Registry {
     QHash<Handle, Entry> handles;
     Handle next = 0x1000;
 };
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
@@ -27,18 +26,14 @@ Registry& registry()
 
 EDatabaseError::EDatabaseError(QString message, QString nativeCode, bool connectionLost)
     : Exception(std::move(message)), m_nativeCode(std::move(nativeCode)),
-      m_connectionLost(connectionLost)
-{
-}
+      m_connectionLost(connectionLost) {}
 EDatabaseError::~EDatabaseError() = default;
 
-Session& Session::defaultSession()
-{
+Session& Session::defaultSession() {
     return byName(QStringLiteral("Default"));
 }
 
-Session& Session::byName(const QString& name)
-{
+Session& Session::byName(const QString& name) {
     auto& sessions = registry().sessions;
     const QString key = name.toUpper();
     auto it = sessions.find(key);
@@ -47,21 +42,18 @@ Session& Session::byName(const QString& name)
     return *it->second;
 }
 
-Handle Session::registerConnection(const QString& qtConnectionName)
-{
+Handle Session::registerConnection(const QString& qtConnectionName) {
     Registry& r = registry();
     const Handle h = r.next++;
     r.handles.insert(h, Entry{m_name, qtConnectionName});
     return h;
 }
 
-void Session::unregisterConnection(Handle handle)
-{
+void Session::unregisterConnection(Handle handle) {
     registry().handles.remove(handle);
 }
 
-QString Session::resolve(Handle handle) const
-{
+QString Session::resolve(Handle handle) const {
     const Registry& r = registry();
     auto it = r.handles.constFind(handle);
     if (it == r.handles.constEnd())

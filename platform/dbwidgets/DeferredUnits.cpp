@@ -10,20 +10,17 @@ struct Unit {
     std::function<void()> finish;
     bool started = false;
 };
-std::vector<Unit>& units()
-{
+std::vector<Unit>& units() {
     static std::vector<Unit> list;
     return list;
 }
 } // namespace
 
-void registerUnit(std::function<void()> startup, std::function<void()> finish)
-{
+void registerUnit(std::function<void()> startup, std::function<void()> finish) {
     units().push_back(Unit{std::move(startup), std::move(finish), false});
 }
 
-void runDeferredInitialization()
-{
+void runDeferredInitialization() {
     for (Unit& u : units()) {
         if (u.started)
             continue;
@@ -33,8 +30,7 @@ void runDeferredInitialization()
     }
 }
 
-void runDeferredFinalization()
-{
+void runDeferredFinalization() {
     auto& list = units();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->started && it->finish)
@@ -42,8 +38,7 @@ void runDeferredFinalization()
     list.clear();
 }
 
-bool finalizationPending()
-{
+bool finalizationPending() {
     for (const Unit& u : units())
         if (u.started)
             return true;

@@ -7,8 +7,7 @@
 
 namespace plat::i18n {
 
-void GridLocalizer::loadFromFile(const QString& path)
-{
+void GridLocalizer::loadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw Exception(QStringLiteral("Cannot read the translation file \"%1\"").arg(path));
@@ -33,16 +32,14 @@ void GridLocalizer::loadFromFile(const QString& path)
     setLanguageIndex(m_index);
 }
 
-void GridLocalizer::setLanguageIndex(int index)
-{
+void GridLocalizer::setLanguageIndex(int index) {
     if (m_languages.isEmpty())
         m_index = 0;
     else
         m_index = std::clamp(index, 0, int(m_languages.size()) - 1);
 }
 
-QString GridLocalizer::text(const QString& key, const QString& fallback) const
-{
+QString GridLocalizer::text(const QString& key, const QString& fallback) const {
     if (!m_active || m_languages.isEmpty())
         return fallback;
     const auto& texts = m_texts.value(m_languages.at(m_index));

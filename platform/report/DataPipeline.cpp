@@ -97,7 +97,8 @@ void DataPipeline::setCurrentRow(int row) {
     m_current = row;
     // Reading moves the source too: put it back on the current row for code that reads it
     // (a sequential source has given every row already).
-    if (m_source && m_open && !m_stored && row != m_sourceRow && row >= 0 && row < m_rows.rowCount()) {
+    if (m_source && m_open && !m_stored && row != m_sourceRow && row >= 0 &&
+        row < m_rows.rowCount()) {
         m_source->setCurrentRow(row);
         m_sourceRow = row;
     }

@@ -101,7 +101,8 @@ void Viewer::countSomePages() {
             viewport()->update(); // the page now says how many there are
             return;
         }
-        setStatus(QStringLiteral("Página %1 — contando as páginas: %2").arg(m_page).arg(r->pagesKnown()));
+        setStatus(
+            QStringLiteral("Página %1 — contando as páginas: %2").arg(m_page).arg(r->pagesKnown()));
     });
 }
 

@@ -5,47 +5,51 @@
 
 namespace Estorno {
 
-QStringList sqlEmpresas()
-{
+QStringList sqlEmpresas() {
     return {
         QStringLiteral("SELECT empresa.codigo_empresa AS \"CODIGO_EMPRESA\","),
         // Oracle's '09' mask: a blank for the sign and two digits, or "###" when the code
         // does not fit.
-        QStringLiteral("       CASE WHEN empresa.codigo_empresa > -100 AND empresa.codigo_empresa < 100"),
+        QStringLiteral(
+            "       CASE WHEN empresa.codigo_empresa > -100 AND empresa.codigo_empresa < 100"),
         QStringLiteral("            THEN to_char(empresa.codigo_empresa, '09')"),
-        QStringLiteral("            ELSE '###' END || ' - ' || empresa.razao_social AS \"RAZAO_SOCIAL\""),
+        QStringLiteral(
+            "            ELSE '###' END || ' - ' || empresa.razao_social AS \"RAZAO_SOCIAL\""),
         QStringLiteral("  FROM brexo_fis.empresa empresa"),
         QStringLiteral(" WHERE brexo.permissao_empresa(empresa.codigo_empresa) = 1"),
         QStringLiteral(" ORDER BY empresa.codigo_empresa"),
     };
 }
 
-QStringList sqlMeses()
-{
+QStringList sqlMeses() {
     return {
         QStringLiteral("SELECT '00' AS \"NUMERO\", '<Todos>' AS \"MES\""),
         QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT to_char(make_date(CAST(extract(YEAR FROM LOCALTIMESTAMP) AS int), m, 1), 'MM'),"),
+        QStringLiteral("SELECT to_char(make_date(CAST(extract(YEAR FROM LOCALTIMESTAMP) AS int), "
+                       "m, 1), 'MM'),"),
         // The month's Portuguese name in capitals, blank-filled to nine characters,
         // whatever the server's locale.
-        QStringLiteral("       rpad((ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', 'JUNHO', 'JULHO',"),
-        QStringLiteral("                    'AGOSTO', 'SETEMBRO', 'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'])[m], 9)"),
+        QStringLiteral("       rpad((ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', "
+                       "'JUNHO', 'JULHO',"),
+        QStringLiteral(
+            "                    'AGOSTO', 'SETEMBRO', 'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'])[m], 9)"),
         QStringLiteral("  FROM generate_series(1, 12) AS m"),
         QStringLiteral(" ORDER BY 1"),
     };
 }
 
-const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo)
-{
+const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo) {
     static const Computacao tabela[2][2] = {
         {{"Qr_RelatorioAnalitico", "DS_RelatorioAnalitico", "ppDBPpl_Analitico",
           "RB_RelatorioAnaliticos", true, false, true},
          {"Qr_RelatorioAnaliticoEstornoCredito", "DS_RelatorioAnaliticoEstornoCredito",
-          "ppDBP_AnaliticoEstornoCredito", "RB_RelatorioAnaliticosEstornoCredito", true, true, true}},
+          "ppDBP_AnaliticoEstornoCredito", "RB_RelatorioAnaliticosEstornoCredito", true, true,
+          true}},
         {{"Qr_RelatorioSintetico", "DS_RelatorioSintetico", "ppDBPpl_Sintetico",
           "RB_RelatorioSintetico", false, false, false},
          {"Qr_RelatorioSinteticoEstornoCredito", "DS_RelatorioSinteticoEstornoCredito",
-          "ppDBP_SinteticoEstornoCredito", "RB_RelatorioSinteticoEstornoCredito", false, true, false}},
+          "ppDBP_SinteticoEstornoCredito", "RB_RelatorioSinteticoEstornoCredito", false, true,
+          false}},
     };
     return tabela[posicaoOpcoes == 0 ? 0 : 1][posicaoTipo == 0 ? 0 : 1];
 }
@@ -67,8 +71,7 @@ QStringList itensOpcoes() {
     return {QStringLiteral("Analítico"), QStringLiteral("Sintético")};
 }
 
-int anoCalendario(int digitado, int anoCorrente)
-{
+int anoCalendario(int digitado, int anoCorrente) {
     if (digitado < 0 || digitado > 99)
         return digitado;
     const int seculo = anoCorrente - anoCorrente % 100;
@@ -78,8 +81,7 @@ int anoCalendario(int digitado, int anoCorrente)
     return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
 }
 
-void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes)
-{
+void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes) {
     query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
     query.paramByName(QStringLiteral("ANO")).setAsFloat(ano);
     query.paramByName(QStringLiteral("MES")).setAsString(mes);

@@ -4,42 +4,44 @@
 #include "tests/support/PgTestDatabase.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWidget>
-#include <QProcessEnvironment>
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString kPlugin = QStringLiteral(ESTORNO_PLUGIN_PATH);
 
-TEST(Plugin, ExportsExactlyTheThreeEntryPoints)
-{
+TEST(Plugin, ExportsExactlyTheThreeEntryPoints) {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kPlugin});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), kPlugin});
     ASSERT_TRUE(nm.waitForFinished());
     QStringList names;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.section(QLatin1Char(' '), 2);
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_REstornoConsumoProprio"),
-                                  QStringLiteral("LibExit")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("DBSync"), QStringLiteral("Ex_F_REstornoConsumoProprio"),
+                           QStringLiteral("LibExit")}));
 }
 
-TEST(Plugin, HostHandleResolvesInsideTheLoadedLibrary)
-{
+TEST(Plugin, HostHandleResolvesInsideTheLoadedLibrary) {
     PgTestDatabase pg;
     pg.exec(QStringLiteral("INSERT INTO brexo.brexo_session (name, c_value, n_value) VALUES "
                            "('*BDE*LANGUAGE', '2', 1), ('HOST', 'x', 2)"));
     {
         PluginLoader plugin(kPlugin);
         plugin.dbSync(pg.handle());
-        EXPECT_EQ(pg.scalar(QStringLiteral("SELECT string_agg(name, ',') FROM brexo.brexo_session")).toString(),
+        EXPECT_EQ(pg.scalar(QStringLiteral("SELECT string_agg(name, ',') FROM brexo.brexo_session"))
+                      .toString(),
                   QStringLiteral("HOST"));
         plugin.libExit();
         plugin.libExit(); // harmless
@@ -49,16 +51,14 @@ TEST(Plugin, HostHandleResolvesInsideTheLoadedLibrary)
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
 }
 
-QWidget* janelaRelatorio()
-{
+QWidget* janelaRelatorio() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QStringLiteral("F_REstornoConsumoProprio") && w->isVisible())
             return w;
     return nullptr;
 }
 
-TEST(Plugin, ReportWindowModelessForALowByteOfZeroAndModalOtherwise)
-{
+TEST(Plugin, ReportWindowModelessForALowByteOfZeroAndModalOtherwise) {
     PgTestDatabase pg;
     pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(100)"));
     {
@@ -93,10 +93,10 @@ TEST(Plugin, ReportWindowModelessForALowByteOfZeroAndModalOtherwise)
     EXPECT_TRUE(pg.db().isOpen());
 }
 
-TEST(Plugin, HandleOfAnotherSessionReachesTheHostAsAnError)
-{
+TEST(Plugin, HandleOfAnotherSessionReachesTheHostAsAnError) {
     PgTestDatabase pg;
-    const auto foreign = plat::db::Session::byName(QStringLiteral("Outra")).registerConnection(pg.connectionName());
+    const auto foreign =
+        plat::db::Session::byName(QStringLiteral("Outra")).registerConnection(pg.connectionName());
     PluginLoader plugin(kPlugin);
     EXPECT_ANY_THROW(plugin.dbSync(foreign));
     plat::db::Session::byName(QStringLiteral("Outra")).unregisterConnection(foreign);
@@ -168,7 +168,8 @@ TEST(Plugin, TenHostProgramsAtOnceEachGetTheirOwnHandOver) {
 // server's log holds the failing statement but never the password.
 TEST(Plugin, HostProgramWithAWrongRolePasswordKeepsItOutOfTheServerLog) {
     PgTestDatabase pg;
-    const QByteArray errada = "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
+    const QByteArray errada =
+        "Errada-" + QByteArray::number(QRandomGenerator::global()->generate());
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg.serverName());
@@ -183,7 +184,8 @@ TEST(Plugin, HostProgramWithAWrongRolePasswordKeepsItOutOfTheServerLog) {
     QFile log(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray texto = log.readAll();
-    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER")) << "the failure was not logged";
+    EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER"))
+        << "the failure was not logged";
     EXPECT_FALSE(texto.contains(errada)) << "the password is in the server log";
 }
 

@@ -1,10 +1,10 @@
 // The preview window driven as a user would: generation once per showing, the page box
 // and its keys, the buttons, the zoom list and the context menu's shortcuts.
 #include "platform/app/Application.h"
-#include "platform/report/Report.h"
-#include "platform/report/RowSource.h"
 #include "platform/report/RecordingDevice.h"
+#include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/RowSource.h"
 #include "platform/report/Viewer.h"
 #include "ui/NumEdit.h"
 #include "ui/U_Preview.h"

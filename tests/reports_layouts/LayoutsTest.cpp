@@ -13,8 +13,7 @@ using namespace plat::report;
 
 namespace {
 
-QString pdfText(const QString& pdf)
-{
+QString pdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished();
@@ -22,8 +21,7 @@ QString pdfText(const QString& pdf)
 }
 
 // Writes the run to PDF; keeps a copy in ESTORNO_SAMPLE_DIR when set (to look at).
-QString imprimir(Report& r, const QTemporaryDir& dir)
-{
+QString imprimir(Report& r, const QTemporaryDir& dir) {
     const QString file = dir.filePath(r.name() + QStringLiteral(".pdf"));
     r.printToPdf(file);
     const QString samples = qEnvironmentVariable("ESTORNO_SAMPLE_DIR");
@@ -35,43 +33,43 @@ QString imprimir(Report& r, const QTemporaryDir& dir)
     return file;
 }
 
-const char* const kMeses[] = {"JANEIRO  ", "FEVEREIRO", "MARÇO    ", "ABRIL    ", "MAIO     ", "JUNHO    ",
-                              "JULHO    ", "AGOSTO   ", "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "};
+const char* const kMeses[] = {"JANEIRO  ", "FEVEREIRO", "MARÇO    ", "ABRIL    ",
+                              "MAIO     ", "JUNHO    ", "JULHO    ", "AGOSTO   ",
+                              "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "};
 
 class Layouts : public ::testing::Test {
 protected:
     PgTestDatabase pg;
     plat::db::Database db;
     QTemporaryDir dir;
-    void SetUp() override
-    {
+    void SetUp() override {
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.attach(pg.handle());
     }
-    void preparar(Report& r, const QStringList& campos, std::vector<QVariantList> linhas)
-    {
+    void preparar(Report& r, const QStringList& campos, std::vector<QVariantList> linhas) {
         r.pipeline().setSource(std::make_unique<MemoryRowSource>(campos, std::move(linhas)));
         r.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         Report* raw = &r;
         r.beforePrint = [raw] {
-            Estorno::preencherCabecalho(*raw, QStringLiteral(" 01 - INDÚSTRIA DEMO"), QStringLiteral("2026"),
-                                        QStringLiteral("<Todos>"));
+            Estorno::preencherCabecalho(*raw, QStringLiteral(" 01 - INDÚSTRIA DEMO"),
+                                        QStringLiteral("2026"), QStringLiteral("<Todos>"));
         };
     }
 };
 
-TEST_F(Layouts, SinteticoConsumoProprio)
-{
+TEST_F(Layouts, SinteticoConsumoProprio) {
     auto r = Estorno::criarRB_RelatorioSintetico();
     std::vector<QVariantList> linhas;
     for (int m = 0; m < 12; ++m)
-        linhas.push_back({QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(kMeses[m]),
-                          QStringLiteral("1234.56"), QStringLiteral("9876.5"), QStringLiteral("1000"),
-                          QStringLiteral("0"), QStringLiteral("1000"), m == 0 ? QStringLiteral("0") : QStringLiteral("12.5"),
+        linhas.push_back({QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0')),
+                          QString::fromUtf8(kMeses[m]), QStringLiteral("1234.56"),
+                          QStringLiteral("9876.5"), QStringLiteral("1000"), QStringLiteral("0"),
+                          QStringLiteral("1000"),
+                          m == 0 ? QStringLiteral("0") : QStringLiteral("12.5"),
                           m == 0 ? QStringLiteral("0") : QStringLiteral("-125")});
     preparar(*r,
-             {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR",
-              "ICMS_ESTORNAR"},
+             {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO",
+              "CREDITO", "FATOR", "ICMS_ESTORNAR"},
              std::move(linhas));
     const QString text = pdfText(imprimir(*r, dir));
     EXPECT_TRUE(text.contains(QStringLiteral("Relatório Sintético de Estornos Consumo Próprio")));
@@ -102,19 +100,30 @@ struct LinhaAnalitica {
     const char* valor;
 };
 
-std::vector<QVariantList> linhasAnaliticas(const std::vector<LinhaAnalitica>& base, bool credito)
-{
+std::vector<QVariantList> linhasAnaliticas(const std::vector<LinhaAnalitica>& base, bool credito) {
     std::vector<QVariantList> out;
     for (const LinhaAnalitica& l : base) {
         const QString mes = QString::fromLatin1(l.mes);
         const QString nome = QString::fromUtf8(kMeses[mes.toInt() - 1]);
-        QVariantList row{mes, nome, QString::fromUtf8(l.tipo), l.ordem, QString::fromLatin1(l.documento),
-                         QStringLiteral("NF"), QStringLiteral("1"),
-                         QDateTime(QDate(2026, mes.toInt(), 10), QTime(0, 0)), QStringLiteral("7"),
-                         QString::fromLatin1(l.produto), QStringLiteral("Produto ") + QString::fromLatin1(l.produto),
-                         QString::fromLatin1(l.valor), QStringLiteral("000"), QStringLiteral("5101"),
-                         QString::fromLatin1(l.valor), QStringLiteral("18"), QStringLiteral("0"),
-                         QStringLiteral("180"), l.id};
+        QVariantList row{mes,
+                         nome,
+                         QString::fromUtf8(l.tipo),
+                         l.ordem,
+                         QString::fromLatin1(l.documento),
+                         QStringLiteral("NF"),
+                         QStringLiteral("1"),
+                         QDateTime(QDate(2026, mes.toInt(), 10), QTime(0, 0)),
+                         QStringLiteral("7"),
+                         QString::fromLatin1(l.produto),
+                         QStringLiteral("Produto ") + QString::fromLatin1(l.produto),
+                         QString::fromLatin1(l.valor),
+                         QStringLiteral("000"),
+                         QStringLiteral("5101"),
+                         QString::fromLatin1(l.valor),
+                         QStringLiteral("18"),
+                         QStringLiteral("0"),
+                         QStringLiteral("180"),
+                         l.id};
         if (credito)
             row << QStringLiteral("180") << QStringLiteral("5000") << QStringLiteral("12.5")
                 << QStringLiteral("625.00") << QStringLiteral("4375.00");
@@ -125,29 +134,45 @@ std::vector<QVariantList> linhasAnaliticas(const std::vector<LinhaAnalitica>& ba
     return out;
 }
 
-const QStringList kCamposAnaliticos{"MES", "MES_EXTENSO", "TIPO", "ORDER_TIPO", "DOCUMENTO", "ESPECIE", "SERIE",
-                                    "DATA_EMISSAO", "CATEGORIA", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-                                    "VALOR_CONTABIL", "CST_ICMS", "CFOP", "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS",
-                                    "ALIQUOTA_REDUCAO_ICMS", "VALOR_ICMS", "ID_NOTA_FISCAL"};
+const QStringList kCamposAnaliticos{"MES",
+                                    "MES_EXTENSO",
+                                    "TIPO",
+                                    "ORDER_TIPO",
+                                    "DOCUMENTO",
+                                    "ESPECIE",
+                                    "SERIE",
+                                    "DATA_EMISSAO",
+                                    "CATEGORIA",
+                                    "CODIGO_PRODUTO",
+                                    "DESCRICAO_PRODUTO",
+                                    "VALOR_CONTABIL",
+                                    "CST_ICMS",
+                                    "CFOP",
+                                    "BASE_CALCULO_ICMS",
+                                    "ALIQUOTA_ICMS",
+                                    "ALIQUOTA_REDUCAO_ICMS",
+                                    "VALOR_ICMS",
+                                    "ID_NOTA_FISCAL"};
 
-int ocorrencias(const QString& text, const QString& what)
-{
+int ocorrencias(const QString& text, const QString& what) {
     return int(text.count(what));
 }
 
-TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtotals)
-{
+TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtotals) {
     auto r = Estorno::criarRB_RelatorioAnaliticos();
     QStringList campos = kCamposAnaliticos;
-    campos << "CREDITO" << "FATOR" << "ICMS_ESTORNAR";
-    preparar(*r, campos,
-             linhasAnaliticas({{"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P1", "100.00"},
-                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P2", "200.00"},
-                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P3", "300.00"},
-                               {"01", "Faturamento - Consumo Próprio", 0, "1001", 2, "P4", "1.00"},
-                               {"01", "Total Faturamento", 1, "1002", 3, "P5", "1000.00"},
-                               {"02", "Faturamento - Consumo Próprio", 0, "1003", 4, "P6", "50.00"}},
-                              false));
+    campos << "CREDITO"
+           << "FATOR"
+           << "ICMS_ESTORNAR";
+    preparar(
+        *r, campos,
+        linhasAnaliticas({{"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P1", "100.00"},
+                          {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P2", "200.00"},
+                          {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P3", "300.00"},
+                          {"01", "Faturamento - Consumo Próprio", 0, "1001", 2, "P4", "1.00"},
+                          {"01", "Total Faturamento", 1, "1002", 3, "P5", "1000.00"},
+                          {"02", "Faturamento - Consumo Próprio", 0, "1003", 4, "P6", "50.00"}},
+                         false));
     const QString text = pdfText(imprimir(*r, dir));
     // Document 1001 prints its number on the first of its three lines, and again for the
     // next document even with the same number.
@@ -161,16 +186,20 @@ TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtot
     EXPECT_TRUE(text.contains(QStringLiteral("0,000%")));
 }
 
-TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds)
-{
+TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds) {
     auto r = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
     QStringList campos = kCamposAnaliticos;
-    campos << "VALOR_ICMS_ESTORNAR" << "SAIDA_BENEFICIADAS" << "FATOR" << "ICMS_ESTORNAR" << "CREDITO_APROPRIADO";
+    campos << "VALOR_ICMS_ESTORNAR"
+           << "SAIDA_BENEFICIADAS"
+           << "FATOR"
+           << "ICMS_ESTORNAR"
+           << "CREDITO_APROPRIADO";
     preparar(*r, campos,
-             linhasAnaliticas({{"01", "FATURAMENTO - Saídas Beneficiadas", 2, "2001", 1, "PX1", "100.00"},
-                               {"01", "FATURAMENTO - Saídas sem Retorno", 3, "2002", 2, "PX2", "200.00"},
-                               {"02", "ICMS - INSUMOS Escriturado", 0, "2003", 3, "PY3", "300.00"}},
-                              true));
+             linhasAnaliticas(
+                 {{"01", "FATURAMENTO - Saídas Beneficiadas", 2, "2001", 1, "PX1", "100.00"},
+                  {"01", "FATURAMENTO - Saídas sem Retorno", 3, "2002", 2, "PX2", "200.00"},
+                  {"02", "ICMS - INSUMOS Escriturado", 0, "2003", 3, "PY3", "300.00"}},
+                 true));
     const QString text = pdfText(imprimir(*r, dir));
     EXPECT_FALSE(text.contains(QStringLiteral("PX1")));
     EXPECT_FALSE(text.contains(QStringLiteral("PX2")));
@@ -181,21 +210,23 @@ TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds)
     EXPECT_FALSE(text.contains(QStringLiteral("12,500%")));
 }
 
-TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal)
-{
+TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal) {
     auto r = Estorno::criarRB_RelatorioSinteticoEstornoCredito();
     std::vector<QVariantList> linhas;
     for (int m = 0; m < 2; ++m)
         linhas.push_back({1, QStringLiteral("0%1").arg(m + 1), 2026, QString::fromUtf8(kMeses[m]),
                           QStringLiteral("100"), QStringLiteral("33.333"), QStringLiteral("200"),
-                          QStringLiteral("66.667"), QStringLiteral("50"), QStringLiteral("10"), QStringLiteral("40"),
-                          QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("20")});
+                          QStringLiteral("66.667"), QStringLiteral("50"), QStringLiteral("10"),
+                          QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("20"),
+                          QStringLiteral("20")});
     preparar(*r,
-             {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS", "SAIDA_SEM_RETORNO",
-              "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR", "ESTORNO", "CREDITO_APROPRIADO"},
+             {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
+              "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO",
+              "FATOR", "ESTORNO", "CREDITO_APROPRIADO"},
              std::move(linhas));
     const QString text = pdfText(imprimir(*r, dir));
-    EXPECT_TRUE(text.contains(QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas Sintético")));
     EXPECT_TRUE(text.contains(QStringLiteral("66,67"))); // 2 x 33,333 summed exactly, then rounded
     EXPECT_TRUE(text.contains(QStringLiteral("133,33")));
     EXPECT_TRUE(text.contains(QStringLiteral("50,00%")));

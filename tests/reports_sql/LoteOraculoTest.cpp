@@ -51,10 +51,10 @@ protected:
         pg->execAdmin(QString::fromUtf8(f.readAll()));
         pg->execAdmin(QStringLiteral("SELECT teste.gerar_aleatorio(0.57, 1500)"));
         // the tool's login may see every company (the tool checks it before anything runs)
-        pg->execAdmin(QStringLiteral(
-            "INSERT INTO brexo.usuario_empresa (usuario, codigo_empresa) "
-            "SELECT DISTINCT 'brexo_app', codigo_empresa FROM brexo_fis.empresa "
-            "ON CONFLICT DO NOTHING"));
+        pg->execAdmin(
+            QStringLiteral("INSERT INTO brexo.usuario_empresa (usuario, codigo_empresa) "
+                           "SELECT DISTINCT 'brexo_app', codigo_empresa FROM brexo_fis.empresa "
+                           "ON CONFLICT DO NOTHING"));
     }
     static void TearDownTestSuite() {
         delete pg;

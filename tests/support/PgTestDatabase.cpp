@@ -11,8 +11,7 @@
 namespace {
 QAtomicInt g_counter;
 
-QSqlDatabase adminConnection(const QString& dbname, const QString& connName)
-{
+QSqlDatabase adminConnection(const QString& dbname, const QString& connName) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
     db.setHostName(PgTestDatabase::host());
     db.setPort(PgTestDatabase::port());
@@ -24,8 +23,7 @@ QSqlDatabase adminConnection(const QString& dbname, const QString& connName)
     return db;
 }
 
-void runAdmin(const QString& dbname, const QString& sql)
-{
+void runAdmin(const QString& dbname, const QString& sql) {
     const QString conn = QStringLiteral("admin_%1").arg(g_counter.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = adminConnection(dbname, conn);
@@ -38,24 +36,22 @@ void runAdmin(const QString& dbname, const QString& sql)
 }
 } // namespace
 
-QString PgTestDatabase::host()
-{
+QString PgTestDatabase::host() {
     const QString h = qEnvironmentVariable("PGHOST");
     if (h.isEmpty())
         throw std::runtime_error("PGHOST is not set: run the tests through scripts/test");
     return h;
 }
 
-int PgTestDatabase::port()
-{
+int PgTestDatabase::port() {
     return qEnvironmentVariableIntValue("PGPORT");
 }
 
-PgTestDatabase::PgTestDatabase(const QString& login)
-{
+PgTestDatabase::PgTestDatabase(const QString& login) {
     const int n = g_counter.fetchAndAddOrdered(1);
     m_name = QStringLiteral("t_%1_%2").arg(getpid()).arg(n);
-    const QString tmpl = qEnvironmentVariable("ESTORNO_TEMPLATE_DB", QStringLiteral("estorno_template"));
+    const QString tmpl =
+        qEnvironmentVariable("ESTORNO_TEMPLATE_DB", QStringLiteral("estorno_template"));
     runAdmin(QStringLiteral("postgres"),
              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, tmpl));
     m_connection = QStringLiteral("host_%1").arg(m_name);
@@ -71,8 +67,7 @@ PgTestDatabase::PgTestDatabase(const QString& login)
     m_handle = plat::db::Session::defaultSession().registerConnection(m_connection);
 }
 
-PgTestDatabase::~PgTestDatabase()
-{
+PgTestDatabase::~PgTestDatabase() {
     plat::db::Session::defaultSession().unregisterConnection(m_handle);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -87,26 +82,22 @@ PgTestDatabase::~PgTestDatabase()
     }
 }
 
-QSqlDatabase PgTestDatabase::db() const
-{
+QSqlDatabase PgTestDatabase::db() const {
     return QSqlDatabase::database(m_connection, false);
 }
 
-void PgTestDatabase::exec(const QString& sql) const
-{
+void PgTestDatabase::exec(const QString& sql) const {
     QSqlQuery q(db());
     if (!q.exec(sql))
-        throw std::runtime_error("statement failed: " + q.lastError().text().toStdString() +
-                                 "\n" + sql.toStdString());
+        throw std::runtime_error("statement failed: " + q.lastError().text().toStdString() + "\n" +
+                                 sql.toStdString());
 }
 
-void PgTestDatabase::execAdmin(const QString& sql) const
-{
+void PgTestDatabase::execAdmin(const QString& sql) const {
     runAdmin(m_name, sql);
 }
 
-QVariant PgTestDatabase::scalar(const QString& sql) const
-{
+QVariant PgTestDatabase::scalar(const QString& sql) const {
     QSqlQuery q(db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.exec(sql) || !q.next())
@@ -115,7 +106,6 @@ QVariant PgTestDatabase::scalar(const QString& sql) const
     return q.value(0);
 }
 
-QString PgTestDatabase::serverName() const
-{
+QString PgTestDatabase::serverName() const {
     return QStringLiteral("host=%1 port=%2 dbname=%3").arg(host()).arg(port()).arg(m_name);
 }

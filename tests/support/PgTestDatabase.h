@@ -5,8 +5,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 
 class PgTestDatabase {
 public:

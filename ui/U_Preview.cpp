@@ -411,6 +411,8 @@ void TF_Preview::B_PlanilhaClick(QObject*) {
 }
 
 void TF_Preview::B_SairClick(QObject*) {
+    // Rows still coming are not wanted: the server stops and the connection is free at once.
+    ppViewer1->cancelReading();
     close();
 }
 

@@ -148,7 +148,8 @@ public:
             }
             const QString nome = parsed.occurrences.value(n++);
             sql += QStringLiteral("$%1").arg(n);
-            valores << (nome == QLatin1String("MES")
+            valores << (nome == QLatin1String("APURACAO_MES") ? QStringLiteral("'00'")
+                        : nome == QLatin1String("MES")
                             ? QLatin1Char('\'') + m_p.mes + QLatin1Char('\'')
                         : nome == QLatin1String("ANO") ? QString::number(m_p.ano)
                                                        : QString::number(m_p.empresa));
@@ -181,6 +182,8 @@ public:
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(m_p.empresa);
         q.paramByName(QStringLiteral("ANO")).setAsFloat(m_p.ano);
         q.paramByName(QStringLiteral("MES")).setAsString(m_p.mes);
+        if (q.paramNames().contains(QStringLiteral("APURACAO_MES")))
+            q.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QStringLiteral("00"));
         QElapsedTimer t;
         t.start();
         q.open();

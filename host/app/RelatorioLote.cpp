@@ -138,8 +138,10 @@ int executar(const QCommandLineParser& args) {
 
     // A spreadsheet takes its parameters from the header, filled before the rows come.
     auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
+    const Estorno::Cabecalho cabecalho =
+        Estorno::lerCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
     if (!xlsx.isEmpty())
-        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+        Estorno::preencherCabecalho(*layout, cabecalho);
 
     AcompanhamentoLote acompanhamento(plat::db::nativeConnection(modulo->Database1->connection()));
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
@@ -173,9 +175,7 @@ int executar(const QCommandLineParser& args) {
         return Ok;
     }
     plat::report::Report* raw = layout.get();
-    layout->beforePrint = [&] {
-        Estorno::preencherCabecalho(*raw, textoEmpresa, QString::number(ano), textoMes);
-    };
+    layout->beforePrint = [&] { Estorno::preencherCabecalho(*raw, cabecalho); };
     layout->printToPdf(pdf);
     return Ok;
 }

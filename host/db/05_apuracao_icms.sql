@@ -44,6 +44,10 @@ CREATE TABLE brexo_fis.estorno_cred_prop_sai_benef (
 );
 CREATE INDEX estorno_cred_prop_data_idx
     ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, data_saida_entrada);
+-- A stored month's lines of a company by date: the report reads a year one stored month
+-- at a time.
+CREATE INDEX estorno_cred_prop_mes_data_idx
+    ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, mes, data_saida_entrada);
 CREATE INDEX estorno_cred_prop_mes_idx
     ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, ano, mes);
 

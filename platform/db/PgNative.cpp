@@ -205,6 +205,13 @@ PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult) {
     }
 }
 
+bool rowReady(PgConnection* conn) {
+    // A broken connection reads as ready: nextRow then raises its error.
+    if (!PQconsumeInput(conn))
+        return true;
+    return !PQisBusy(conn);
+}
+
 void abandonRows(PgConnection* conn) {
     CancelRequest(conn).send();
     while (PGresult* rest = PQgetResult(conn))

@@ -41,6 +41,9 @@ void sendParams(PgConnection* conn, const QString& statement,
 // The next row of a statement sent by sendParams (a result of one row), or null at its end,
 // when the connection is idle again; an error is raised after the connection is idle.
 PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult = nullptr);
+// Whether nextRow would answer now, without waiting for the server: takes what has arrived
+// on the connection's socket and never blocks.
+bool rowReady(PgConnection* conn);
 // Stops a statement whose rows are still coming and leaves the connection idle.
 void abandonRows(PgConnection* conn);
 

@@ -140,7 +140,7 @@ Database* Query::resolveDatabase() {
     return db;
 }
 
-void Query::run(bool returnsRows) {
+void Query::run(Run kind) {
     close();
     Database* db = resolveDatabase();
     PgConnection* conn = nativeConnection(db->connection());
@@ -162,23 +162,35 @@ void Query::run(bool returnsRows) {
         else
             values.emplace_back(it->value().toString().toUtf8());
     }
-    if (!returnsRows) {
+    if (kind == Run::Command) {
         execParams(conn, parsed.numbered, values);
         return;
     }
-    PgResultPtr result;
     ++m_executions;
-    if (m_unidirectional) {
-        sendParams(conn, parsed.numbered, values);
-        PgResultPtr end;
-        result = nextRow(conn, &end);
-        if (result)
-            m_streaming = conn;
-        else
-            result = std::move(end);
-    } else {
-        result = execParams(conn, parsed.numbered, values);
+    if (!m_unidirectional) {
+        adopt(execParams(conn, parsed.numbered, values), db);
+        return;
     }
+    sendParams(conn, parsed.numbered, values);
+    m_sent = conn;
+    m_sentDatabase = db;
+    if (kind == Run::Rows)
+        receiveFirstRow();
+}
+
+void Query::receiveFirstRow() {
+    PgConnection* conn = std::exchange(m_sent, nullptr);
+    Database* db = std::exchange(m_sentDatabase, nullptr);
+    PgResultPtr end;
+    PgResultPtr result = nextRow(conn, &end);
+    if (result)
+        m_streaming = conn;
+    else
+        result = std::move(end);
+    adopt(std::move(result), db);
+}
+
+void Query::adopt(PgResultPtr result, Database* db) {
     takeColumns(result.get());
     m_result = std::move(result);
     m_database = db;
@@ -203,11 +215,21 @@ void Query::takeColumns(const PgResultHandle* result) {
 }
 
 void Query::open() {
-    run(true);
+    if (m_sent)
+        receiveFirstRow();
+    else
+        run(Run::Rows);
+}
+
+void Query::openLater() {
+    if (!m_unidirectional)
+        throw Exception(
+            QStringLiteral("Só uma consulta lida em sequência pode ser aberta depois."));
+    run(Run::RowsLater);
 }
 
 void Query::execSql() {
-    run(false);
+    run(Run::Command);
 }
 
 void Query::close() {
@@ -216,6 +238,9 @@ void Query::close() {
     m_database = nullptr;
     if (m_streaming)
         abandonRows(std::exchange(m_streaming, nullptr));
+    if (m_sent)
+        abandonRows(std::exchange(m_sent, nullptr));
+    m_sentDatabase = nullptr;
     m_result.reset();
     m_columns.clear();
     m_active = false;
@@ -267,6 +292,12 @@ void Query::next() {
     } else {
         m_eof = true;
     }
+}
+
+bool Query::nextReady() const {
+    if (m_sent)
+        return rowReady(m_sent);
+    return !m_unidirectional || m_eof || !m_streaming || rowReady(m_streaming);
 }
 
 void Query::prior() {

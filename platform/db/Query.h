@@ -103,6 +103,10 @@ public:
     bool unidirectional() const { return m_unidirectional; }
 
     void open();
+    // Forward-only: sends the statement and returns at once, while the server works on it;
+    // open() then takes its first row (nextReady() says whether that would wait), and close()
+    // cancels it.
+    void openLater();
     void execSql();
     void close();
     bool active() const { return m_active; }
@@ -118,6 +122,9 @@ public:
     void last();
     void moveTo(int row);
     bool eof() const { return m_eof; }
+    // Forward-only: whether next() would answer now, without waiting for the server (always
+    // true for a query that holds its whole result).
+    bool nextReady() const;
     bool bof() const { return m_bof; }
     int recNo() const { return m_row; }
 
@@ -153,7 +160,10 @@ public:
 
 private:
     friend class Field;
-    void run(bool returnsRows);
+    enum class Run { Command, Rows, RowsLater };
+    void run(Run kind);
+    void receiveFirstRow();
+    void adopt(PgResultPtr result, Database* db);
     Database* resolveDatabase();
     void positionChanged();
     int indexOf(const QString& name) const;
@@ -173,6 +183,8 @@ private:
     bool m_unidirectional = false;
     quint64 m_executions = 0;
     PgConnection* m_streaming = nullptr; // rows still coming on this connection
+    PgConnection* m_sent = nullptr;      // sent by openLater, its first row not yet taken
+    Database* m_sentDatabase = nullptr;
     std::vector<Column> m_columns;
     Database* m_database = nullptr;
     bool m_active = false;

@@ -10,7 +10,10 @@ DataPipeline::DataPipeline(const QString& name) : name(name) {}
 DataPipeline::~DataPipeline() = default;
 
 void DataPipeline::setSource(std::unique_ptr<RowSource> source) {
+    if (m_stored && !m_exhausted)
+        cancel();
     m_source = std::move(source);
+    m_stored = m_exhausted = m_cancelled = m_open = false;
 }
 
 void DataPipeline::setQuery(plat::db::Query* query) {
@@ -23,18 +26,14 @@ void DataPipeline::open() {
     m_source->open();
     m_open = true;
     if (m_source->sequential()) {
-        // A run after the first (print from the preview) finds the rows already here.
-        if (!m_stored || m_storedGeneration != m_source->generation()) {
+        // A run after the first (print from the preview) finds the rows already here, and
+        // goes on reading where the first stopped.
+        if (!m_stored || m_cancelled || m_storedGeneration != m_source->generation()) {
             m_rows.reset(m_source->fieldNames(), 0);
-            while (m_source->readNext(m_buffer)) {
-                m_rows.append(m_buffer);
-                if (onRowsRead && m_rows.rowCount() % 4096 == 0)
-                    onRowsRead(m_rows.rowCount());
-            }
             m_stored = true;
+            m_exhausted = m_cancelled = false;
             m_storedGeneration = m_source->generation();
         }
-        m_rowComplete.assign(size_t(m_rows.rowCount()), 1);
         m_sourceRow = -1;
         m_current = 0;
         return;
@@ -45,6 +44,38 @@ void DataPipeline::open() {
     m_rowComplete.assign(size_t(n), 0);
     m_sourceRow = -1;
     setCurrentRow(0);
+}
+
+bool DataPipeline::fetch(int row, bool wait) {
+    while (row >= m_rows.rowCount() && m_stored && !m_exhausted) {
+        // Rows that stopped coming must not read as the end of the report.
+        if (m_cancelled)
+            throw Exception(
+                QStringLiteral("A leitura dos dados do relatório %1 foi cancelada.").arg(name));
+        if (!m_open)
+            throw Exception(
+                QStringLiteral("Os dados do relatório %1 já foram fechados.").arg(name));
+        if (!wait && !m_source->nextReady())
+            return false;
+        if (!m_source->readNext(m_buffer)) {
+            m_exhausted = true;
+            break;
+        }
+        m_rows.append(m_buffer);
+        if (onRowsRead && m_rows.rowCount() % 4096 == 0)
+            onRowsRead(m_rows.rowCount());
+    }
+    return row >= 0 && row < m_rows.rowCount();
+}
+
+void DataPipeline::cancel() {
+    if (!m_stored || m_exhausted || m_cancelled)
+        return;
+    // The rows read stay for pages already shown; reading on raises.
+    m_cancelled = true;
+    m_open = false;
+    if (m_source)
+        m_source->close();
 }
 
 void DataPipeline::loadColumns(const std::vector<int>& columns) {
@@ -59,7 +90,7 @@ void DataPipeline::loadColumns(const std::vector<int>& columns) {
 }
 
 void DataPipeline::ensureRow(int row) {
-    if (row < 0 || row >= m_rows.rowCount() || m_rowComplete[size_t(row)])
+    if (m_stored || row < 0 || row >= m_rows.rowCount() || m_rowComplete[size_t(row)])
         return;
     std::vector<int> missing;
     for (int c = 0; c < m_rows.columnCount(); ++c)
@@ -105,6 +136,8 @@ void DataPipeline::setCurrentRow(int row) {
 }
 
 void DataPipeline::finish() {
+    // Rows still coming are not wanted once the run ends; the connection is needed.
+    cancel();
     if (autoCloseSource && m_source && m_open) {
         m_source->close();
         m_open = false;

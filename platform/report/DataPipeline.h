@@ -2,11 +2,14 @@
 // A report's data pipeline: reads its source into a compact store for a run (the columns
 // pages are laid out by for every row at the start, the others of a row when a page shows
 // it), keeps the row the report is working on, and may close the source when the run ends.
-// Handlers read the current row here.
+// A sequential source's rows are taken into the store as the run asks for them, so the
+// first pages are ready long before the last row has come. Handlers read the current row
+// here.
 #include "platform/report/RowSource.h"
 #include "platform/report/RowStore.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace plat::report {
@@ -29,6 +32,7 @@ public:
     void setQuery(plat::db::Query* query);
     RowSource* source() const { return m_source.get(); }
 
+    // Rows at hand so far; final once allRowsRead().
     int rowCount() const { return m_rows.rowCount(); }
     int currentRow() const { return m_current; }
     const QStringList& fieldNames() const { return m_rows.fieldNames(); }
@@ -46,9 +50,20 @@ public:
     QVariant valueAt(int row, int column);
     bool sameValue(int rowA, int rowB, int column);
     const RowStore& rows() const { return m_rows; }
+    // Reads a sequential source's rows up to the given row; without waiting, it takes only
+    // what the server has sent. False when there is no such row (yet, when not waiting).
+    bool fetch(int row, bool wait = true);
+    void readAll() { fetch(std::numeric_limits<int>::max() - 1); }
+    bool allRowsRead() const { return !m_stored || m_exhausted; }
+    // The source's rows are taken into the store as they come (a sequential source).
+    bool storesRows() const { return m_stored; }
     // Every column of every row is in the store (a sequential source was read whole); the
     // rows stay after the run, also once the source is closed.
-    bool holdsAllRows() const { return m_stored; }
+    bool holdsAllRows() const { return m_stored && m_exhausted; }
+    // Stops reading a source whose rows are still coming (the server's statement is
+    // cancelled); asking for more rows then raises, and the next run reads them again.
+    bool cancelled() const { return m_cancelled; }
+    void cancel();
     void setCurrentRow(int row);
     void finish();
     int column(const QString& fieldName) const;
@@ -63,9 +78,11 @@ private:
     int m_current = -1;
     int m_sourceRow = -1; // the row the source is on
     bool m_open = false;
-    // A sequential source's rows are all in the store; they stay for the next run until
-    // the source runs again.
+    // A sequential source's rows are in the store (all of them once m_exhausted); they stay
+    // for the next run until the source runs again.
     bool m_stored = false;
+    bool m_exhausted = false;
+    bool m_cancelled = false;
     quint64 m_storedGeneration = 0;
 };
 

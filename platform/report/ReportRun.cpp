@@ -20,9 +20,9 @@ namespace {
 constexpr double Eps = 0.01; // points
 
 // Where a page starts in the stream of band instances: row and step within the row.
-// For a row r < n the steps are: footers of the groups closing before r (innermost first),
-// headers of the groups opening at r (outermost first), the detail. After the last row:
-// the closing footers, the summary, the end.
+// For a row r of the n rows the steps are: footers of the groups closing before r (innermost
+// first), headers of the groups opening at r (outermost first), the detail. After the last row: the
+// closing footers, the summary, the end.
 struct Pos {
     int row = 0;
     int step = 0;
@@ -98,7 +98,6 @@ struct ReportRun::Impl {
     Report& report;
     DataPipeline& pipeline;
     const RowStore& rows;
-    int n = 0;
     int G = 0;
     std::vector<Group*> groups;
     std::vector<int> groupColumn;
@@ -126,6 +125,9 @@ struct ReportRun::Impl {
     std::vector<Decimal> sumPool; // sums at the start of each page, calcs.size() per page
     int laidOut = 0;
     bool complete = false;
+    // Rows a page takes at most (detail bands of the least height) and a margin: a page is
+    // laid out without waiting once that many rows past its start are at hand.
+    int rowsPerPage = 0;
 
     std::vector<Snapshot> snapshots;
     std::unordered_multimap<size_t, int> snapshotIndex;
@@ -164,7 +166,6 @@ struct ReportRun::Impl {
         layoutDevice.setDotsPerMeterY(2835);
 
         pipeline.open();
-        n = pipeline.rowCount();
         for (const auto& g : report.groups()) {
             groups.push_back(g.get());
             groupColumn.push_back(
@@ -202,6 +203,7 @@ struct ReportRun::Impl {
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         pipeline.loadColumns(keys);
+        pipeline.fetch(0);
         if (report.beforePrint) {
             pipeline.setCurrentRow(0);
             report.beforePrint();
@@ -215,6 +217,7 @@ struct ReportRun::Impl {
         footerTop =
             pageSize.height() - mmToPt(ps.marginBottom) - mmToPt(report.pageFooter().height);
         capacity = footerTop - bodyTop;
+        rowsPerPage = int(capacity / std::max(1.0, mmToPt(report.detail().height))) + 2;
         if (capacity <= 1)
             throw Exception(QStringLiteral("O cabeçalho e o rodapé do relatório %1 não deixam "
                                            "espaço na página.")
@@ -293,6 +296,11 @@ struct ReportRun::Impl {
 
     // ---- the stream of bands ---------------------------------------------------------
 
+    // Rows read so far; all of them once the source has given its last.
+    int rowCount() const { return rows.rowCount(); }
+    // Whether the row exists; reads the source up to it, waiting for the server if need be.
+    bool hasRow(int row) { return row < rows.rowCount() || pipeline.fetch(row); }
+
     int breakLevel(int row) const {
         if (row == 0)
             return 0;
@@ -302,36 +310,36 @@ struct ReportRun::Impl {
         return G;
     }
 
-    bool atEnd(Pos p) const { return p.row >= n && p.step > G; }
+    bool atEnd(Pos p) { return p.step > G && !hasRow(p.row); }
 
-    Pos advance(Pos p) const {
+    Pos advance(Pos p) {
         ++p.step;
-        if (p.row < n && p.step > 2 * G) {
+        if (p.step > 2 * G && hasRow(p.row)) {
             ++p.row;
             p.step = 0;
         }
         return p;
     }
 
-    bool valid(Pos p) const {
-        if (p.row < n) {
+    bool valid(Pos p) {
+        if (hasRow(p.row)) {
             if (p.step < G)
                 return p.row > 0 && G - 1 - p.step >= breakLevel(p.row);
             if (p.step < 2 * G)
                 return p.step - G >= breakLevel(p.row);
             return true;
         }
-        return p.step >= G || n > 0;
+        return p.step >= G || rowCount() > 0;
     }
 
-    Pos normalize(Pos p) const {
+    Pos normalize(Pos p) {
         while (!atEnd(p) && !valid(p))
             p = advance(p);
         return p;
     }
 
-    BandRef resolve(Pos p) const {
-        if (p.row < n) {
+    BandRef resolve(Pos p) {
+        if (hasRow(p.row)) {
             if (p.step < G) {
                 const int level = G - 1 - p.step;
                 return {&groups[size_t(level)]->footer(), Slot::Footer, level, p.row - 1};
@@ -344,9 +352,9 @@ struct ReportRun::Impl {
         }
         if (p.step < G) {
             const int level = G - 1 - p.step;
-            return {&groups[size_t(level)]->footer(), Slot::Footer, level, n - 1};
+            return {&groups[size_t(level)]->footer(), Slot::Footer, level, rowCount() - 1};
         }
-        return {&report.summary(), Slot::Summary, -1, n - 1};
+        return {&report.summary(), Slot::Summary, -1, rowCount() - 1};
     }
 
     // Groups still open at a position: their headers are reprinted on a new page.
@@ -532,7 +540,7 @@ struct ReportRun::Impl {
             return headers + firstDetail;
         double total = headers + firstDetail;
         int row = r + 1;
-        for (; row < n && total <= fresh; ++row) {
+        for (; total <= fresh && hasRow(row); ++row) {
             const int b = breakLevel(row);
             if (b <= keep)
                 break;
@@ -617,7 +625,8 @@ struct ReportRun::Impl {
         apply(w.snapshot);
         std::fill(w.lastPrinted.begin(), w.lastPrinted.end(), -1);
         const bool ended = atEnd(w.pos);
-        const BandRef first = ended ? BandRef{nullptr, Slot::Summary, -1, n - 1} : resolve(w.pos);
+        const BandRef first =
+            ended ? BandRef{nullptr, Slot::Summary, -1, rowCount() - 1} : resolve(w.pos);
         Band& header = report.pageHeader();
         fire(w, header, first.row, firstLayout);
         draw(w, header, first.row, 0, mmToPt(header.height), mmToPt(header.height), headerTop);
@@ -666,6 +675,14 @@ struct ReportRun::Impl {
                       sumPool.begin() + std::ptrdiff_t(size_t(page + 1) * calcs.size()));
         w.lastPrinted.assign(suppressed.size(), -1);
         return w;
+    }
+
+    // Whether the next page can be laid out with the rows at hand (reading what has come).
+    bool nextPageReady() {
+        if (pipeline.allRowsRead())
+            return true;
+        const int wanted = pages[size_t(laidOut)].pos.row + rowsPerPage;
+        return pipeline.fetch(wanted, false) || pipeline.allRowsRead();
     }
 
     void layoutNext() {
@@ -857,11 +874,14 @@ bool ReportRun::isComplete() const {
     return d->complete;
 }
 
-bool ReportRun::hasPage(int index) {
+bool ReportRun::hasPage(int index, bool wait) {
     if (index < 0)
         return false;
-    while (!d->complete && d->laidOut <= index)
+    while (!d->complete && d->laidOut <= index) {
+        if (!wait && !d->nextPageReady())
+            break;
         d->layoutNext();
+    }
     return index < d->laidOut;
 }
 
@@ -879,12 +899,31 @@ QDateTime ReportRun::printDateTime() const {
     return d->printDateTime;
 }
 
-bool ReportRun::countFor(int milliseconds) {
+bool ReportRun::countFor(int milliseconds, bool wait) {
     QElapsedTimer clock;
     clock.start();
-    while (!d->complete && clock.elapsed() < milliseconds)
+    while (!d->complete && clock.elapsed() < milliseconds) {
+        if (!wait && !d->nextPageReady())
+            break;
         d->layoutNext();
+    }
     return d->complete;
+}
+
+int ReportRun::rowsRead() const {
+    return d->pipeline.rowCount();
+}
+
+bool ReportRun::allRowsRead() const {
+    return d->pipeline.allRowsRead();
+}
+
+void ReportRun::cancel() {
+    d->pipeline.cancel();
+}
+
+bool ReportRun::cancelled() const {
+    return d->pipeline.cancelled();
 }
 
 void ReportRun::paintPage(int index, QPainter& painter, bool waitForCount) {

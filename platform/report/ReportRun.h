@@ -27,8 +27,9 @@ public:
     // Pages laid out so far; the count is final once isComplete().
     int pagesKnown() const;
     bool isComplete() const;
-    // Lays out pages up to index; false when the report has no such page.
-    bool hasPage(int index);
+    // Lays out pages up to index; false when the report has no such page. Without waiting,
+    // it takes only the rows the server has sent, and false may then mean "not yet".
+    bool hasPage(int index, bool wait = true);
     // Lays out the whole report.
     int pageCount();
 
@@ -41,8 +42,18 @@ public:
     // the page count before anything is drawn; a screen may show a page while the count
     // goes on (waitForCount false), and the page then says it is still being counted.
     void paintPage(int index, QPainter& painter, bool waitForCount = true);
-    // Lays out pages for about the given time; true once the count is complete.
-    bool countFor(int milliseconds);
+    // Lays out pages for about the given time; true once the count is complete. Without
+    // waiting, it reads only the rows the server has sent, and stops early when the next
+    // page needs rows still to come.
+    bool countFor(int milliseconds, bool wait = true);
+
+    // Rows read so far, and whether they are all.
+    int rowsRead() const;
+    bool allRowsRead() const;
+    // Stops reading rows still to come (the server's statement is cancelled); the pages laid
+    // out stay, and asking for more raises.
+    void cancel();
+    bool cancelled() const;
 
     struct Impl;
 

@@ -92,14 +92,100 @@ bool QueryRowSource::sequential() const {
 }
 
 bool QueryRowSource::readNext(std::vector<QVariant>& values) {
-    if (!m_query || !m_query->active() || m_query->eof())
+    if (!m_query || !m_query->active())
+        return false;
+    if (m_handedOutRun != m_query->executions())
+        m_handedOut = false; // the query ran again since
+    if (m_handedOut && !m_query->eof())
+        m_query->next();
+    m_handedOut = false;
+    if (m_query->eof())
         return false;
     const int columns = m_query->fieldCount();
     values.resize(size_t(columns));
     for (int c = 0; c < columns; ++c)
         values[size_t(c)] = m_query->valueAt(m_query->recNo(), c);
-    m_query->next();
+    m_handedOut = true;
+    m_handedOutRun = m_query->executions();
     return true;
+}
+
+bool QueryRowSource::nextReady() {
+    return !m_handedOut || !m_query || !m_query->active() ||
+           m_handedOutRun != m_query->executions() || m_query->nextReady();
+}
+
+QueryPartsSource::QueryPartsSource(plat::db::Query* query, const QString& parameter,
+                                   const QStringList& values)
+    : QueryRowSource(query), m_parameter(parameter), m_values(values) {
+    if (m_values.isEmpty())
+        throw Exception(QStringLiteral("A consulta em partes precisa de ao menos uma parte."));
+}
+
+void QueryPartsSource::sendPart(int index) {
+    m_query->close();
+    m_query->paramByName(m_parameter).setAsString(m_values[index]);
+    m_part = index;
+    m_handedOut = false;
+    m_query->openLater();
+}
+
+void QueryPartsSource::open() {
+    if (!m_query)
+        throw Exception(QStringLiteral("O relatório não tem consulta de dados."));
+    if (m_part >= 0)
+        return;
+    ++m_generation;
+    sendPart(0);
+    m_query->open(); // the columns are known from here on
+}
+
+QueryPartsSource::Step QueryPartsSource::step(bool wait) {
+    for (;;) {
+        if (m_part < 0 || !m_query)
+            return Step::End;
+        if (!m_query->active()) {
+            if (!wait && !m_query->nextReady())
+                return Step::Wait;
+            m_query->open(); // the first row of the part sent last
+        } else if (m_handedOut) {
+            if (!wait && !m_query->nextReady())
+                return Step::Wait;
+            m_query->next();
+            m_handedOut = false;
+        }
+        if (!m_query->eof())
+            return Step::Row;
+        if (m_part + 1 >= partCount())
+            return Step::End;
+        sendPart(m_part + 1);
+    }
+}
+
+bool QueryPartsSource::atEnd() {
+    return step(true) == Step::End;
+}
+
+bool QueryPartsSource::readNext(std::vector<QVariant>& values) {
+    if (step(true) != Step::Row)
+        return false;
+    const int columns = m_query->fieldCount();
+    values.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        values[size_t(c)] = m_query->valueAt(m_query->recNo(), c);
+    m_handedOut = true;
+    return true;
+}
+
+bool QueryPartsSource::nextReady() {
+    return step(false) != Step::Wait;
+}
+
+void QueryPartsSource::close() {
+    if (m_query)
+        m_query->close();
+    m_part = -1;
+    m_handedOut = false;
 }
 
 quint64 QueryRowSource::generation() const {

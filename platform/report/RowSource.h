@@ -37,6 +37,9 @@ public:
     virtual bool sequential() const { return false; }
     // The next row; false at the end.
     virtual bool readNext(std::vector<QVariant>& values);
+    // Whether readNext would answer now, without waiting for the server; it may take what
+    // has arrived, or send what comes next, but never waits.
+    virtual bool nextReady() { return true; }
     // Changes whenever the rows may have changed (the query ran again).
     virtual quint64 generation() const { return 0; }
 };
@@ -74,11 +77,49 @@ public:
     void close() override;
     bool sequential() const override;
     bool readNext(std::vector<QVariant>& values) override;
+    bool nextReady() override;
     quint64 generation() const override;
     plat::db::Query* query() const { return m_query; }
 
-private:
+protected:
+    // Forward-only: the row just handed out; the query moves on only when the next one is
+    // asked for, so that nextReady can tell whether moving on would wait.
+    bool m_handedOut = false;
+    quint64 m_handedOutRun = 0; // the run of the query it was handed out from
     QPointer<plat::db::Query> m_query;
+};
+
+// A forward-only query run once for each value of one of its parameters, the rows of one run
+// after those of the one before: a year read month by month, with the first month's rows at
+// hand after a twelfth of the work. The next run is sent as soon as one ends, so reading
+// never waits for a statement that has not been sent.
+class QueryPartsSource : public QueryRowSource {
+public:
+    QueryPartsSource(plat::db::Query* query, const QString& parameter, const QStringList& values);
+    // Runs the first part, unless the parts are under way, and moves on past parts without
+    // rows: afterwards, atEnd() says whether there are rows at all.
+    void open() override;
+    bool atEnd();
+    bool sequential() const override { return true; }
+    bool readNext(std::vector<QVariant>& values) override;
+    bool nextReady() override;
+    void close() override;
+    quint64 generation() const override { return m_generation; }
+    // The part being read (0-based; -1 before the first), and how many there are.
+    int part() const { return m_part; }
+    int partCount() const { return int(m_values.size()); }
+
+private:
+    enum class Step { Row, End, Wait };
+    // Moves to a row not yet handed out, sending the parts that follow as the runs end; Wait
+    // (only when not waiting) when the server has not answered yet.
+    Step step(bool wait);
+    void sendPart(int index);
+
+    QString m_parameter;
+    QStringList m_values;
+    int m_part = -1;
+    quint64 m_generation = 0;
 };
 
 } // namespace plat::report

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <limits>
 
 namespace plat::report {
 
@@ -75,6 +76,8 @@ void Viewer::generate() {
         setStatus(QStringLiteral("Gerando o relatório..."));
         m_paintFailed = false;
         m_page = 0;
+        m_wanted = 0;
+        m_counting->setInterval(0);
         try {
             ReportRun& r = m_report->run();
             r.hasPage(0);
@@ -95,15 +98,55 @@ void Viewer::countSomePages() {
             m_counting->stop();
             return;
         }
-        if (r->countFor(40)) {
+        const int pagesBefore = r->pagesKnown();
+        const int rowsBefore = r->rowsRead();
+        // Only what the server has sent: the window answers while the rest comes.
+        const bool complete = r->countFor(40, false);
+        if (m_wanted > 0 && (complete || r->pagesKnown() >= m_wanted)) {
+            const int page = std::min(m_wanted, r->pagesKnown());
+            m_wanted = 0;
+            showPage(page);
+        }
+        if (complete) {
             m_counting->stop();
             updatePageStatus();
             viewport()->update(); // the page now says how many there are
             return;
         }
-        setStatus(
-            QStringLiteral("Página %1 — contando as páginas: %2").arg(m_page).arg(r->pagesKnown()));
+        // Waiting for the server: look again shortly instead of spinning.
+        const bool progress = r->pagesKnown() != pagesBefore || r->rowsRead() != rowsBefore;
+        m_counting->setInterval(progress ? 0 : 20);
+        const QString going =
+            m_wanted > 0 ? QStringLiteral(" — indo para a página %1").arg(m_wanted) : QString();
+        if (r->allRowsRead())
+            setStatus(QStringLiteral("Página %1 — contando as páginas: %2%3")
+                          .arg(m_page)
+                          .arg(r->pagesKnown())
+                          .arg(going));
+        else
+            setStatus(QStringLiteral("Página %1 — lendo os dados: %2 linhas, %3 páginas%4 "
+                                     "(Esc cancela)")
+                          .arg(m_page)
+                          .arg(QLocale().toString(r->rowsRead()))
+                          .arg(r->pagesKnown())
+                          .arg(going));
     });
+}
+
+bool Viewer::reading() const {
+    ReportRun* r = run();
+    return r && !r->allRowsRead();
+}
+
+bool Viewer::cancelReading() {
+    ReportRun* r = run();
+    if (!r || r->allRowsRead())
+        return false;
+    m_counting->stop();
+    m_wanted = 0;
+    r->cancel();
+    setStatus(QStringLiteral("Leitura dos dados cancelada: %1 páginas").arg(r->pagesKnown()));
+    return true;
 }
 
 int Viewer::pageCount() const {
@@ -164,21 +207,31 @@ void Viewer::nextPage() {
 }
 
 void Viewer::lastPage() {
-    ReportRun* r = run();
-    if (!r || m_busy)
-        return;
-    showPage(r->pageCount());
+    gotoPage(std::numeric_limits<int>::max());
 }
 
 void Viewer::gotoPage(int page) {
     ReportRun* r = run();
     if (!r || m_busy)
         return;
-    if (page < 1)
-        page = 1;
-    if (!r->hasPage(page - 1))
-        page = r->pageCount();
-    showPage(page);
+    page = std::max(page, 1);
+    if (r->cancelled()) {
+        showPage(std::min(page, r->pagesKnown()));
+        return;
+    }
+    if (r->hasPage(page - 1, false)) {
+        showPage(page);
+        return;
+    }
+    if (r->isComplete()) {
+        showPage(r->pagesKnown());
+        return;
+    }
+    // The page is laid out as its rows come; the nearest page known is shown meanwhile.
+    m_wanted = page;
+    showPage(r->pagesKnown());
+    if (!m_counting->isActive())
+        m_counting->start();
 }
 
 void Viewer::showPage(int page) {

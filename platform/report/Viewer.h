@@ -36,6 +36,7 @@ public:
     double scale() const;
 
     // Page numbers are 1-based; a number outside the report goes to the first or last page.
+    // While the rows are still being read, a page not laid out yet is shown once it is.
     void firstPage();
     void priorPage();
     void nextPage();
@@ -43,6 +44,11 @@ public:
     void gotoPage(int page);
     int absolutePageNo() const { return m_page; }
     int pageCount() const;
+
+    // Stops reading the rows still to come (the server's statement is cancelled); true when
+    // there was something to stop. The pages laid out stay on screen; printing needs a new run.
+    bool cancelReading();
+    bool reading() const;
 
     QString status() const { return m_status; }
     bool busy() const { return m_busy; }
@@ -78,6 +84,7 @@ private:
     int m_zoomPercentage = 100;
     int m_deadSpace = 30;
     int m_page = 0;
+    int m_wanted = 0; // a page asked for before it was laid out
     bool m_busy = false;
     bool m_paintFailed = false;
     QString m_status;

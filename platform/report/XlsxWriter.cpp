@@ -497,6 +497,9 @@ int XlsxWriter::write(const QString& fileName, Report& report) {
             QStringLiteral("O relatório %1 não tem fonte de dados.").arg(report.name()));
     Parameters parameters = report.parameters;
     parameters.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
+    // A run still reading its rows reads the rest first.
+    if (report.pipeline().storesRows() && !report.pipeline().cancelled())
+        report.pipeline().readAll();
     if (report.pipeline().holdsAllRows()) {
         StoredRows stored(report.pipeline(), *source);
         return write(fileName, stored, displayFormats(report), parameters);

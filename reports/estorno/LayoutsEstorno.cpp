@@ -504,8 +504,8 @@ const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout) {
     throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
 }
 
-void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
-                        const QString& textoMes) {
+Cabecalho lerCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
+                       const QString& textoMes) {
     const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
     Image* logo = layout.element<Image>(QString::fromLatin1(nomes.logo));
     if (logo->visible && logo->tag == 0) {
@@ -514,10 +514,23 @@ void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QStri
         if (auto imagem = LogotipoEmpresa())
             logo->picture = *imagem;
     }
+    return {textoEmpresa, textoAno, textoMes, UsuarioBanco()};
+}
+
+void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
+                        const QString& textoMes) {
+    preencherCabecalho(layout, lerCabecalho(layout, textoEmpresa, textoAno, textoMes));
+}
+
+void preencherCabecalho(Report& layout, const Cabecalho& cabecalho) {
+    const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
+    const QString& textoEmpresa = cabecalho.empresa;
+    const QString& textoAno = cabecalho.ano;
+    const QString& textoMes = cabecalho.mes;
+    const QString& usuario = cabecalho.usuario;
     layout.element<Label>(QString::fromLatin1(nomes.empresa))->caption = textoEmpresa;
     layout.element<Label>(QString::fromLatin1(nomes.ano))->caption = textoAno;
     layout.element<Label>(QString::fromLatin1(nomes.mes))->caption = textoMes;
-    const QString usuario = UsuarioBanco();
     layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = usuario;
 
     const Computacao& computacao = computacaoDoLayout(layout.name());

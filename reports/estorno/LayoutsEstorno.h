@@ -25,8 +25,20 @@ const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout);
 
 // The header fill every layout runs when it starts: the session company's logo (loaded
 // once per layout: a failed load is not retried), the three parameter texts as the window
-// shows them, and the database user, read anew on every run. The same texts, with the
-// layout's kind and form, become the run's parameters (listed beside exported rows).
+// shows them, and the database user. The same texts, with the layout's kind and form,
+// become the run's parameters (listed beside exported rows).
+struct Cabecalho {
+    QString empresa;
+    QString ano;
+    QString mes;
+    QString usuario;
+};
+// The part that asks the server (the user, and the logo into the layout): done before the
+// report's rows start coming, as the connection serves nothing else while they come.
+Cabecalho lerCabecalho(plat::report::Report& layout, const QString& textoEmpresa,
+                       const QString& textoAno, const QString& textoMes);
+void preencherCabecalho(plat::report::Report& layout, const Cabecalho& cabecalho);
+// Both, for rows that are not coming from the same connection meanwhile.
 void preencherCabecalho(plat::report::Report& layout, const QString& textoEmpresa,
                         const QString& textoAno, const QString& textoMes);
 

@@ -81,10 +81,22 @@ int anoCalendario(int digitado, int anoCorrente) {
     return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
 }
 
+Leitura leituraPorPartes(bool analitico, bool estornoCredito, const QString& mes) {
+    const QString todos = QStringLiteral("00");
+    if (!analitico || mes != todos)
+        return {QStringLiteral("MES"), {mes}};
+    QStringList meses;
+    for (int m = 1; m <= 12; ++m)
+        meses << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+    return {estornoCredito ? QStringLiteral("APURACAO_MES") : QStringLiteral("MES"), meses};
+}
+
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes) {
     query.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
     query.paramByName(QStringLiteral("ANO")).setAsFloat(ano);
     query.paramByName(QStringLiteral("MES")).setAsString(mes);
+    if (query.paramNames().contains(QStringLiteral("APURACAO_MES")))
+        query.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QStringLiteral("00"));
 }
 
 } // namespace Estorno

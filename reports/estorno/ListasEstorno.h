@@ -40,7 +40,20 @@ QStringList itensOpcoes();
 // split at the current year's own half-century), any other year as it stands.
 int anoCalendario(int digitado, int anoCorrente);
 
-// Binds CODIGO_EMPRESA and ANO as floating-point numbers and MES as text.
+// How a computation's rows are read: one statement for each value of a parameter, in turn.
+// An analytic computation of the whole year ("00") goes month by month, so that January's
+// pages show after a twelfth of the work: own consumption by the month of the line's date
+// (MES), credit reversal by the stored month (APURACAO_MES). Each statement sorts its rows by
+// that month first and takes every figure within it, so the months' rows in turn are the
+// year's rows. Anything else is one statement.
+struct Leitura {
+    QString parametro;
+    QStringList valores;
+};
+Leitura leituraPorPartes(bool analitico, bool estornoCredito, const QString& mes);
+
+// Binds CODIGO_EMPRESA and ANO as floating-point numbers and MES as text, and a statement's
+// APURACAO_MES (the stored month to list) as "00": all of them.
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes);
 
 } // namespace Estorno

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBLookupComboBox.h"
 #include "platform/dbwidgets/RadioGroup.h"
+#include "platform/report/RowSource.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -221,13 +222,25 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
         ano = Estorno::anoCalendario(ano, DataHoraServidor().date().year());
         SpnEdt_Ano_Calendario->setValue(ano);
     }
-    Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano),
-                                DBLkpC_MEs->keyAsString());
+    m_cabecalho = Estorno::lerCabecalho(*relatorio, DBLookupComboBox1->displayText(),
+                                        SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
+    const QString mes = DBLkpC_MEs->keyAsString();
+    Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
+    // The pages show as soon as the first part's rows are in; the rest come while the user
+    // reads.
+    const Estorno::Leitura partes =
+        Estorno::leituraPorPartes(escolha.analitico, escolha.estornoCredito, mes);
+    auto fonte =
+        std::make_unique<plat::report::QueryPartsSource>(q, partes.parametro, partes.valores);
+    plat::report::QueryPartsSource* leitura = fonte.get();
+    relatorio->pipeline().setSource(std::move(fonte));
+    bool vazio = true;
     {
         plat::HourglassCursor ampulheta;
-        q->open();
+        leitura->open();
+        vazio = leitura->atEnd();
     }
-    if (q->isEmpty()) {
+    if (vazio) {
         plat::Application::messageBox(QStringLiteral("Atenção! Não há dados para a Impressão do "
                                                      "Relatório para os parâmetros informados!."),
                                       windowTitle(), QMessageBox::Information);
@@ -247,8 +260,7 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
 }
 
 void TF_REstornoConsumoProprio::preencherCabecalho(Report& relatorio) {
-    Estorno::preencherCabecalho(relatorio, DBLookupComboBox1->displayText(),
-                                SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
+    Estorno::preencherCabecalho(relatorio, m_cabecalho);
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*) {

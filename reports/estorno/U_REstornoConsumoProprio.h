@@ -2,6 +2,7 @@
 // "Relatório de Estornos": the user chooses company, year, month, kind and form; the window
 // runs one of four computations on the host's connection and previews or prints its layout.
 #include "platform/report/Report.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "ui/C_Print_Form.h"
 
 #include <QDateTime>
@@ -78,6 +79,8 @@ private:
     plat::db::Query* consulta(const char* nome) const;
     plat::report::Report* layout(const char* nome) const;
     void preencherCabecalho(plat::report::Report& layout);
+    // Read from the server when a report is asked for, before its rows start coming.
+    Estorno::Cabecalho m_cabecalho;
 };
 
 // The report window most recently created by the export.

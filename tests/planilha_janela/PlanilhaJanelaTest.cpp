@@ -123,6 +123,11 @@ TEST_F(Planilha, WritesTheRowsOnScreenWhileThePreviewShowsThem) {
                 copia.setSql(q->sql());
                 for (const QString& nome : q->paramNames())
                     copia.paramByName(nome) = q->paramByName(nome);
+                // a whole year is read month by month: the year's statement gives the same rows
+                copia.paramByName(QStringLiteral("MES")).setAsString(QString::fromLatin1(c.mes));
+                if (copia.paramNames().contains(QStringLiteral("APURACAO_MES")))
+                    copia.paramByName(QStringLiteral("APURACAO_MES"))
+                        .setAsString(QStringLiteral("00"));
                 copia.open();
                 esperado = comoCsv(copia);
                 // the pages not yet seen still come from the same rows

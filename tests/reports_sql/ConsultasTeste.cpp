@@ -89,6 +89,8 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
         q.paramByName(QStringLiteral("MES")).setAsString(*mes);
     else
         q.paramByName(QStringLiteral("MES")).clear();
+    if (q.paramNames().contains(QStringLiteral("APURACAO_MES")))
+        q.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QStringLiteral("00"));
     q.open();
     Tabela t;
     t.colunas = q.fieldNames();
@@ -114,7 +116,9 @@ QStringList ConsultasTeste::colunasETipos(Estorno::Consulta consulta) const {
             continue;
         }
         const QString nome = parsed.occurrences.value(n++);
-        sql += nome == QLatin1String("MES") ? QStringLiteral("'00'") : QStringLiteral("2026");
+        sql += nome == QLatin1String("MES") || nome == QLatin1String("APURACAO_MES")
+                   ? QStringLiteral("'00'")
+                   : QStringLiteral("2026");
     }
     QSqlQuery q(pg.db());
     if (!q.exec(QStringLiteral("CREATE TEMP VIEW colunas_consulta AS ") + sql))

@@ -3,6 +3,9 @@
 #include "tests/reports_sql/ConsultasTeste.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/report/RowSource.h"
+#include "reports/estorno/ListasEstorno.h"
 
 #include <QFile>
 #include <QImage>
@@ -152,6 +155,68 @@ SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
                     rapida.tabela.colunas.contains(QStringLiteral("DATA_EMISSAO"))) {
                     EXPECT_TRUE(rapida.tabela.linhasCom("DATA_EMISSAO", "").isEmpty()) << contexto;
                 }
+            }
+        }
+    }
+}
+
+// The window reads a whole year of an analytic computation month by month, taking each
+// row when the server has sent it: the rows, in order, are the year statement's, also for
+// lines on the first and last days of months and on the midnights daylight saving moved.
+TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
+    carregar(QStringLiteral("aleatorio.sql"));
+    const struct {
+        double empresa;
+        double ano;
+    } parametros[] = {{1, 2026}, {4, 2026}, {7, 2026}, {1, 2014}, {2, 2015}, {1, 2018}};
+    for (const double semente : {0.11, -0.35}) {
+        admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
+        for (const Consulta consulta : {Consulta::Analitico, Consulta::AnaliticoEstornoCredito}) {
+            for (const auto& p : parametros) {
+                const std::string contexto = Estorno::nomeConsulta(consulta).toStdString() +
+                                             ", seed " + std::to_string(semente) + ", company " +
+                                             std::to_string(int(p.empresa)) + ", year " +
+                                             std::to_string(int(p.ano));
+                const Tabela ano = executar(consulta, p.empresa, QStringLiteral("00"), p.ano);
+
+                plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+                q.setSql(Estorno::linhasConsulta(consulta));
+                q.setUnidirectional(true);
+                Estorno::vincularParametros(q, p.empresa, p.ano, QStringLiteral("00"));
+                const Estorno::Leitura partes = Estorno::leituraPorPartes(
+                    true, consulta == Consulta::AnaliticoEstornoCredito, QStringLiteral("00"));
+                ASSERT_EQ(partes.valores.size(), 12);
+                plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
+                meses.open();
+                EXPECT_EQ(meses.atEnd(), ano.linhas.isEmpty()) << contexto;
+                EXPECT_EQ(q.fieldNames(), ano.colunas) << contexto;
+                QList<QStringList> lidas;
+                std::vector<QVariant> valores;
+                // every other row only once the server has sent it, as the preview reads
+                for (int i = 0;; ++i) {
+                    if (i % 2 == 0)
+                        while (!meses.nextReady()) {
+                        }
+                    if (!meses.readNext(valores))
+                        break;
+                    QStringList linha;
+                    for (const QVariant& v : valores)
+                        linha << (v.isNull() ? QStringLiteral("NULL")
+                                  : v.metaType().id() == QMetaType::QDateTime
+                                      ? v.toDateTime().toString(
+                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                      : v.toString());
+                    lidas << linha;
+                }
+                EXPECT_EQ(meses.part(), 11) << contexto;
+                ASSERT_EQ(lidas.size(), ano.linhas.size()) << contexto;
+                for (int r = 0; r < lidas.size(); ++r)
+                    if (lidas[r] != ano.linhas[r]) {
+                        ADD_FAILURE() << contexto << ": row " << r
+                                      << " differs\n  months: " << lidas[r].join('|').toStdString()
+                                      << "\n  year:   " << ano.linhas[r].join('|').toStdString();
+                        break;
+                    }
             }
         }
     }

@@ -14,9 +14,13 @@
 #include "ui/U_Preview.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -234,6 +238,81 @@ TEST_F(Janela, TwoDigitYearMeansTheNearestCentury) {
     EXPECT_EQ(w->SpnEdt_Ano_Calendario->value(), corrente);
     EXPECT_EQ(w->Qr_RelatorioSintetico->paramByName(QStringLiteral("ANO")).value().toInt(),
               corrente);
+}
+
+// A whole year shows while its months are still being read; Esc stops the reading: the
+// server's statement is cancelled at once (not waited for), and the connection serves the
+// next report.
+TEST_F(Janela, EscStopsTheYearBeingReadAndTheConnectionServesTheNextReport) {
+    // The credit figures of stored month 06 take ten minutes: the reading stalls there.
+    pg.execAdmin(QStringLiteral(R"(
+ALTER FUNCTION brexo_fis.media_creditos_proporcional(numeric, numeric, text, numeric, text)
+      RENAME TO media_creditos_sem_espera;
+CREATE FUNCTION brexo_fis.media_creditos_proporcional(
+    p_codigo_empresa numeric, p_ano numeric, p_mes text, p_valor numeric, p_tipo text)
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_mes = '06' THEN
+        PERFORM pg_sleep(600);
+    END IF;
+    RETURN brexo_fis.media_creditos_sem_espera(p_codigo_empresa, p_ano, p_mes, p_valor, p_tipo);
+END$$;)"));
+    const int backend = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto estado = [&] {
+        return pg
+            .scalarAdmin(
+                QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(backend))
+            .toString();
+    };
+    w->show();
+    escolher(0, 1, 1, "00");
+    QString status, estadoLendo;
+    int paginas = 0;
+    bool lendo = false;
+    quandoModal([&](QWidget* m) {
+        auto* p = qobject_cast<TF_Preview*>(m);
+        if (p) {
+            // page 1 is there; the months up to May come in, then June stalls
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 20000 &&
+                   !p->ppViewer1->status().contains(QStringLiteral("lendo os dados")))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(300);
+            status = p->ppViewer1->status();
+            lendo = p->ppViewer1->reading();
+            paginas = p->ppViewer1->pageCount();
+            estadoLendo = estado();
+            QTest::keyClick(p, Qt::Key_Escape);
+        }
+        if (QApplication::activeModalWidget() == m)
+            m->close();
+    });
+    w->B_Visualiza->click();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lendo) << status.toStdString();
+    EXPECT_GE(paginas, 1);
+    EXPECT_TRUE(status.contains(QStringLiteral("Esc cancela"))) << status.toStdString();
+    EXPECT_EQ(estadoLendo, QStringLiteral("active"));
+    // Back in the window, the statement has ended on the server by cancellation.
+    EXPECT_EQ(estado(), QStringLiteral("idle"));
+    QFile log(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("[%1] ERROR:  canceling statement due to user request")
+                                  .arg(backend)));
+
+    // The same connection runs the next report.
+    escolher(1, 0, 1, "03");
+    int outras = 0;
+    quandoModal([&](QWidget* m) {
+        if (auto* p = qobject_cast<TF_Preview*>(m); p && p->ppViewer1->run())
+            outras = p->ppViewer1->run()->pageCount();
+        m->close();
+    });
+    w->B_Visualiza->click();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(outras, 1);
 }
 
 } // namespace

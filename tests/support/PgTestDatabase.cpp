@@ -106,6 +106,21 @@ QVariant PgTestDatabase::scalar(const QString& sql) const {
     return q.value(0);
 }
 
+QVariant PgTestDatabase::scalarAdmin(const QString& sql) const {
+    const QString conn = QStringLiteral("admin_%1").arg(g_counter.fetchAndAddOrdered(1));
+    QVariant value;
+    {
+        QSqlDatabase db = adminConnection(m_name, conn);
+        QSqlQuery q(db);
+        if (!q.exec(sql) || !q.next())
+            throw std::runtime_error("admin scalar failed: " + q.lastError().text().toStdString() +
+                                     "\n" + sql.toStdString());
+        value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return value;
+}
+
 QString PgTestDatabase::serverName() const {
     return QStringLiteral("host=%1 port=%2 dbname=%3").arg(host()).arg(port()).arg(m_name);
 }

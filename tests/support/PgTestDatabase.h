@@ -26,6 +26,8 @@ public:
     // Runs statements as the superuser on a separate connection.
     void execAdmin(const QString& sql) const;
     QVariant scalar(const QString& sql) const;
+    // The first value of a statement run as the superuser on a separate connection.
+    QVariant scalarAdmin(const QString& sql) const;
     // "SERVER NAME" value that reaches this database (for own connections).
     QString serverName() const;
 

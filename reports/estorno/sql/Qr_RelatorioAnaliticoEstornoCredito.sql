@@ -42,7 +42,10 @@ grupo_cnpj AS NOT MATERIALIZED (
                                         FROM brexo_fis.empresa e
                                         JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
 ),
--- The classified lines of the group whose exit or entry date falls in a chosen month.
+-- The classified lines of the group whose exit or entry date falls in a chosen month; of
+-- one stored month only when APURACAO_MES names it ("00": all). Every figure below is
+-- taken within a stored month, so the stored months, each read alone and in turn, give the
+-- rows of all of them in order.
 classificadas AS NOT MATERIALIZED (
     SELECT ec.*
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
@@ -51,6 +54,7 @@ classificadas AS NOT MATERIALIZED (
      WHERE ec.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
        AND ec.data_saida_entrada <= date_trunc('month', ec.data_saida_entrada)
                                     + interval '1 month' - interval '1 day'
+       AND (CAST(:APURACAO_MES AS text) = '00' OR ec.mes = CAST(:APURACAO_MES AS text))
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.
 somas AS (

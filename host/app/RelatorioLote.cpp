@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/OutputFile.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/RowSource.h"
 #include "platform/report/XlsxWriter.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
@@ -143,20 +144,47 @@ int executar(const QCommandLineParser& args) {
     if (!xlsx.isEmpty())
         Estorno::preencherCabecalho(*layout, cabecalho);
 
-    AcompanhamentoLote acompanhamento(plat::db::nativeConnection(modulo->Database1->connection()));
+    plat::db::PgConnection* conexao = plat::db::nativeConnection(modulo->Database1->connection());
+    AcompanhamentoLote acompanhamento(conexao);
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
     // Rows are taken as the server sends them (straight to the CSV, or into the layout's
     // compact store), never held whole by the connection.
     consulta.setUnidirectional(true);
-    consulta.open();
-    if (consulta.isEmpty()) {
+    const auto semDados = [] {
         std::fprintf(stderr,
                      "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
                      "parâmetros informados.\n");
         return SemDados;
+    };
+
+    if (!pdf.isEmpty()) {
+        // Read as the window reads (a year month by month), on a thread of its own: the
+        // server works on the next rows while pages are drawn. The tool owns its connection.
+        const Estorno::Leitura partes =
+            Estorno::leituraPorPartes(escolha.analitico, escolha.estornoCredito, mes);
+        auto meses = std::make_unique<plat::report::QueryPartsSource>(&consulta, partes.parametro,
+                                                                      partes.valores);
+        meses->open();
+        if (meses->atEnd())
+            return semDados();
+        auto cancelar = std::make_shared<plat::db::CancelRequest>(conexao);
+        layout->pipeline().setSource(std::make_unique<plat::report::ReadAheadSource>(
+            std::move(meses), [cancelar] { cancelar->send(); }));
+        layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+        layout->onPageWritten = [&](int feitas, int total) {
+            acompanhamento.paginas(feitas, total);
+        };
+        plat::report::Report* raw = layout.get();
+        layout->beforePrint = [&] { Estorno::preencherCabecalho(*raw, cabecalho); };
+        layout->printToPdf(pdf);
+        return Ok;
     }
+
+    consulta.open();
+    if (consulta.isEmpty())
+        return semDados();
 
     if (!csv.isEmpty()) {
         // Replaces the file only once the new one is complete.
@@ -168,15 +196,7 @@ int executar(const QCommandLineParser& args) {
     }
 
     layout->pipeline().setQuery(&consulta);
-    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
-    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
-    if (!xlsx.isEmpty()) {
-        plat::report::XlsxWriter::write(xlsx, *layout);
-        return Ok;
-    }
-    plat::report::Report* raw = layout.get();
-    layout->beforePrint = [&] { Estorno::preencherCabecalho(*raw, cabecalho); };
-    layout->printToPdf(pdf);
+    plat::report::XlsxWriter::write(xlsx, *layout);
     return Ok;
 }
 

@@ -1,4 +1,7 @@
 #include "platform/db/PgNative.h"
+#include <QElapsedTimer>
+#include <cerrno>
+#include <poll.h>
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -210,6 +213,21 @@ bool rowReady(PgConnection* conn) {
     if (!PQconsumeInput(conn))
         return true;
     return !PQisBusy(conn);
+}
+
+bool waitForRow(PgConnection* conn, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (rowReady(conn))
+            return true;
+        const qint64 left = milliseconds - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (::poll(&socket, 1, int(left)) < 0 && errno != EINTR)
+            return true; // nextRow then reports what is wrong with the connection
+    }
 }
 
 void abandonRows(PgConnection* conn) {

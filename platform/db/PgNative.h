@@ -44,6 +44,8 @@ PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult = nullptr);
 // Whether nextRow would answer now, without waiting for the server: takes what has arrived
 // on the connection's socket and never blocks.
 bool rowReady(PgConnection* conn);
+// Waits at most the given time for rowReady; false when the time ran out first.
+bool waitForRow(PgConnection* conn, int milliseconds);
 // Stops a statement whose rows are still coming and leaves the connection idle.
 void abandonRows(PgConnection* conn);
 

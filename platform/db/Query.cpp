@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
+#include <QThread>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -142,8 +143,23 @@ Database* Query::resolveDatabase() {
 
 void Query::run(Run kind) {
     close();
-    Database* db = resolveDatabase();
-    PgConnection* conn = nativeConnection(db->connection());
+    Database* db = nullptr;
+    PgConnection* conn = nullptr;
+    if (QThread::currentThread() == thread()) {
+        db = resolveDatabase();
+        conn = nativeConnection(db->connection());
+        m_lastDatabase = db;
+        m_lastConnection = conn;
+    } else {
+        // Qt's connection objects answer only on the thread that made them: a reader on a
+        // thread of its own (the batch tool's read-ahead) goes on with the connection this
+        // query ran on before, if its database is still the one of its alias.
+        if (!m_lastDatabase || Database::findByAlias(m_alias) != m_lastDatabase)
+            throw EDatabaseError(QStringLiteral("A consulta só pode ser aberta em outra linha de "
+                                                "execução depois de aberta na sua."));
+        db = m_lastDatabase;
+        conn = m_lastConnection;
+    }
     // libpq would silently drop the rows still coming for a forward-only query
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         throw EDatabaseError(QStringLiteral("A conexão ainda está lendo as linhas de outra "
@@ -298,6 +314,14 @@ bool Query::nextReady() const {
     if (m_sent)
         return rowReady(m_sent);
     return !m_unidirectional || m_eof || !m_streaming || rowReady(m_streaming);
+}
+
+bool Query::waitNextReady(int milliseconds) const {
+    if (m_sent)
+        return waitForRow(m_sent, milliseconds);
+    if (!m_unidirectional || m_eof || !m_streaming)
+        return true;
+    return waitForRow(m_streaming, milliseconds);
 }
 
 void Query::prior() {

@@ -125,6 +125,8 @@ public:
     // Forward-only: whether next() would answer now, without waiting for the server (always
     // true for a query that holds its whole result).
     bool nextReady() const;
+    // Waits at most the given time for nextReady.
+    bool waitNextReady(int milliseconds) const;
     bool bof() const { return m_bof; }
     int recNo() const { return m_row; }
 
@@ -147,7 +149,7 @@ public:
     std::function<void(Query* sender)> onAfterOpen;
 
     // Called by a Database being destroyed.
-    void forgetDatabase() { m_database = nullptr; }
+    void forgetDatabase() { m_database = m_lastDatabase = nullptr; }
 
     // Parsing used by prepare: strips comments, replaces placeholders by '?' (and, in
     // numbered, by $1, $2, ... as the server takes them).
@@ -185,6 +187,9 @@ private:
     PgConnection* m_streaming = nullptr; // rows still coming on this connection
     PgConnection* m_sent = nullptr;      // sent by openLater, its first row not yet taken
     Database* m_sentDatabase = nullptr;
+    // Where the query ran last from its own thread (see run).
+    Database* m_lastDatabase = nullptr;
+    PgConnection* m_lastConnection = nullptr;
     std::vector<Column> m_columns;
     Database* m_database = nullptr;
     bool m_active = false;

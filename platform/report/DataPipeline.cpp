@@ -3,6 +3,8 @@
 #include "platform/app/Exceptions.h"
 #include "platform/report/DisplayFormat.h"
 
+#include <QElapsedTimer>
+
 namespace plat::report {
 
 DataPipeline::DataPipeline(const QString& name) : name(name) {}
@@ -46,7 +48,9 @@ void DataPipeline::open() {
     setCurrentRow(0);
 }
 
-bool DataPipeline::fetch(int row, bool wait) {
+bool DataPipeline::fetch(int row, int waitMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
     while (row >= m_rows.rowCount() && m_stored && !m_exhausted) {
         // Rows that stopped coming must not read as the end of the report.
         if (m_cancelled)
@@ -55,8 +59,11 @@ bool DataPipeline::fetch(int row, bool wait) {
         if (!m_open)
             throw Exception(
                 QStringLiteral("Os dados do relatório %1 já foram fechados.").arg(name));
-        if (!wait && !m_source->nextReady())
-            return false;
+        if (waitMilliseconds >= 0 && !m_source->nextReady()) {
+            const qint64 left = waitMilliseconds - clock.elapsed();
+            if (left <= 0 || !m_source->waitReady(int(left)))
+                return false;
+        }
         if (!m_source->readNext(m_buffer)) {
             m_exhausted = true;
             break;

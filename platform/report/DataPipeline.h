@@ -50,9 +50,10 @@ public:
     QVariant valueAt(int row, int column);
     bool sameValue(int rowA, int rowB, int column);
     const RowStore& rows() const { return m_rows; }
-    // Reads a sequential source's rows up to the given row; without waiting, it takes only
-    // what the server has sent. False when there is no such row (yet, when not waiting).
-    bool fetch(int row, bool wait = true);
+    // Reads a sequential source's rows up to the given row, waiting for the server at most
+    // waitMilliseconds (-1: as long as it takes; 0: only what it has sent). False when there
+    // is no such row (yet, when the wait ran out).
+    bool fetch(int row, int waitMilliseconds = -1);
     void readAll() { fetch(std::numeric_limits<int>::max() - 1); }
     bool allRowsRead() const { return !m_stored || m_exhausted; }
     // The source's rows are taken into the store as they come (a sequential source).

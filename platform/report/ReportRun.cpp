@@ -677,12 +677,13 @@ struct ReportRun::Impl {
         return w;
     }
 
-    // Whether the next page can be laid out with the rows at hand (reading what has come).
-    bool nextPageReady() {
+    // Whether the next page can be laid out with the rows at hand, reading what comes within
+    // the given time.
+    bool nextPageReady(int waitMilliseconds) {
         if (pipeline.allRowsRead())
             return true;
         const int wanted = pages[size_t(laidOut)].pos.row + rowsPerPage;
-        return pipeline.fetch(wanted, false) || pipeline.allRowsRead();
+        return pipeline.fetch(wanted, std::max(waitMilliseconds, 0)) || pipeline.allRowsRead();
     }
 
     void layoutNext() {
@@ -878,7 +879,7 @@ bool ReportRun::hasPage(int index, bool wait) {
     if (index < 0)
         return false;
     while (!d->complete && d->laidOut <= index) {
-        if (!wait && !d->nextPageReady())
+        if (!wait && !d->nextPageReady(0))
             break;
         d->layoutNext();
     }
@@ -903,7 +904,7 @@ bool ReportRun::countFor(int milliseconds, bool wait) {
     QElapsedTimer clock;
     clock.start();
     while (!d->complete && clock.elapsed() < milliseconds) {
-        if (!wait && !d->nextPageReady())
+        if (!wait && !d->nextPageReady(int(milliseconds - clock.elapsed())))
             break;
         d->layoutNext();
     }

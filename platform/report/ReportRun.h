@@ -43,8 +43,7 @@ public:
     // goes on (waitForCount false), and the page then says it is still being counted.
     void paintPage(int index, QPainter& painter, bool waitForCount = true);
     // Lays out pages for about the given time; true once the count is complete. Without
-    // waiting, it reads only the rows the server has sent, and stops early when the next
-    // page needs rows still to come.
+    // waiting, it waits for the server's rows only within that time.
     bool countFor(int milliseconds, bool wait = true);
 
     // Rows read so far, and whether they are all.

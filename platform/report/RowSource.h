@@ -8,6 +8,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace plat::report {
@@ -40,6 +47,8 @@ public:
     // Whether readNext would answer now, without waiting for the server; it may take what
     // has arrived, or send what comes next, but never waits.
     virtual bool nextReady() { return true; }
+    // Waits at most the given time for nextReady.
+    virtual bool waitReady(int /*milliseconds*/) { return nextReady(); }
     // Changes whenever the rows may have changed (the query ran again).
     virtual quint64 generation() const { return 0; }
 };
@@ -78,6 +87,7 @@ public:
     bool sequential() const override;
     bool readNext(std::vector<QVariant>& values) override;
     bool nextReady() override;
+    bool waitReady(int milliseconds) override;
     quint64 generation() const override;
     plat::db::Query* query() const { return m_query; }
 
@@ -103,6 +113,7 @@ public:
     bool sequential() const override { return true; }
     bool readNext(std::vector<QVariant>& values) override;
     bool nextReady() override;
+    bool waitReady(int milliseconds) override;
     void close() override;
     quint64 generation() const override { return m_generation; }
     // The part being read (0-based; -1 before the first), and how many there are.
@@ -120,6 +131,50 @@ private:
     QStringList m_values;
     int m_part = -1;
     quint64 m_generation = 0;
+};
+
+// A sequential source read ahead on a thread of its own: the server goes on sending (and the
+// rows are converted) while the run draws pages. The connection behind it serves nothing
+// else until the source is closed, so this is for a program that owns its connection (the
+// batch tool), never for the host's. interrupt must make a read that waits for the server
+// return (a cancel request); it may be called from any thread.
+class ReadAheadSource : public RowSource {
+public:
+    ReadAheadSource(std::unique_ptr<RowSource> inner, std::function<void()> interrupt,
+                    size_t capacity = 8192);
+    ~ReadAheadSource() override;
+    // Opens the source here, then starts reading it on the thread.
+    void open() override;
+    QStringList fieldNames() const override { return m_names; }
+    QMetaType fieldType(int column) const override;
+    int rowCount() const override { return 0; }
+    void readRow(int row, std::vector<QVariant>& values) override;
+    bool sequential() const override { return true; }
+    // The reader's error, if it failed, is raised here, in the order of the rows.
+    bool readNext(std::vector<QVariant>& values) override;
+    bool nextReady() override;
+    bool waitReady(int milliseconds) override;
+    quint64 generation() const override { return m_generation; }
+    void close() override;
+
+private:
+    void read();
+    void stop();
+
+    std::unique_ptr<RowSource> m_inner;
+    std::function<void()> m_interrupt;
+    size_t m_capacity;
+    QStringList m_names;
+    std::vector<QMetaType> m_types;
+    quint64 m_generation = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<QVariant>> m_rows;
+    bool m_ended = false;    // the reader has read the last row, or failed
+    bool m_stopping = false; // the reader is asked to stop
+    std::exception_ptr m_error;
+    std::thread m_reader;
 };
 
 } // namespace plat::report

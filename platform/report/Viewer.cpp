@@ -100,7 +100,7 @@ void Viewer::countSomePages() {
         }
         const int pagesBefore = r->pagesKnown();
         const int rowsBefore = r->rowsRead();
-        // Only what the server has sent: the window answers while the rest comes.
+        // Rows are waited for only within the slice: the window answers while the rest comes.
         const bool complete = r->countFor(40, false);
         if (m_wanted > 0 && (complete || r->pagesKnown() >= m_wanted)) {
             const int page = std::min(m_wanted, r->pagesKnown());
@@ -113,9 +113,9 @@ void Viewer::countSomePages() {
             viewport()->update(); // the page now says how many there are
             return;
         }
-        // Waiting for the server: look again shortly instead of spinning.
+        // The server is still working on the next rows: look again a little later.
         const bool progress = r->pagesKnown() != pagesBefore || r->rowsRead() != rowsBefore;
-        m_counting->setInterval(progress ? 0 : 20);
+        m_counting->setInterval(progress ? 0 : 10);
         const QString going =
             m_wanted > 0 ? QStringLiteral(" — indo para a página %1").arg(m_wanted) : QString();
         if (r->allRowsRead())

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
@@ -91,11 +90,6 @@ void TF_PesquisaGlobal2::B_PesquisaClick() {
 
 void TF_PesquisaGlobal2::Pesquisar1Click() {
     B_PesquisaClick();
-}
-
-void TF_PesquisaGlobal2::Localizar1Click() {
-    B_PesquisaClick();
-    DBGrid1->view()->setFocus();
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick() {

@@ -22,7 +22,6 @@ public:
 
     void FormShow() override;
     void Pesquisar1Click() override;
-    void Localizar1Click() override;
     virtual void B_PesquisaClick();
     virtual void DBGrid1DblClick();
     virtual void DBGrid1TitleClick(int column);

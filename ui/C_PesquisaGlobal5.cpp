@@ -109,23 +109,11 @@ void TF_PesquisaGlobal5::B_LocalizaClick() {
         aplicaCondicao();
         abreQuery();
     }
-    const int linhas = Query->recordCount();
-    if (linhas >= 2) {
-        Query->first();
-        DBGrid1->setCurrentRow(0);
-        plat::Abort();
-    }
-    if (linhas == 1)
-        B_OKClick();
+    escolheSeUnica();
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click() {
     B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal5::Localizar1Click() {
-    B_LocalizaClick();
-    DBGrid1->view()->setFocus();
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick() {

@@ -21,7 +21,6 @@ public:
     void FormShow() override;
     void QueryAfterOpen() override;
     void Pesquisar1Click() override;
-    void Localizar1Click() override;
     virtual void B_LocalizaClick();
     virtual void DBGrid1DblClick();
     virtual void DBGrid1TitleClick(int column);

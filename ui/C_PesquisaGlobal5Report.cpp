@@ -345,23 +345,11 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
         Query->close();
         abreQuery();
     }
-    const int linhas = Query->recordCount();
-    if (linhas >= 2) {
-        Query->first();
-        cxGrid1->setCurrentRow(0);
-        plat::Abort();
-    }
-    if (linhas == 1)
-        B_OKClick();
+    escolheSeUnica();
 }
 
 void TF_PesquisaGlobal5Report::Pesquisar1Click() {
     B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal5Report::Localizar1Click() {
-    B_LocalizaClick();
-    cxGrid1->view()->setFocus();
 }
 
 void TF_PesquisaGlobal5Report::Word_SearchChange() {

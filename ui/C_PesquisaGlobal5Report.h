@@ -53,7 +53,6 @@ public:
     void FormShow() override;
     bool FormCloseQuery() override;
     void Pesquisar1Click() override;
-    void Localizar1Click() override;
     virtual void B_LocalizaClick();
     virtual void Word_SearchChange();
     virtual void chkAtivosClick();

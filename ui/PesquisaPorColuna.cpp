@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTableView>
 
 PesquisaPorColuna::PesquisaPorColuna(const QStringList& operadores, QWidget* parent)
     : JanelaPesquisa(parent) {
@@ -79,6 +80,22 @@ void PesquisaPorColuna::aplicaCondicao() {
         p.clear();
     else
         p.setAsString(c.valor.toString());
+}
+
+void PesquisaPorColuna::Localizar1Click() {
+    Pesquisar1Click();
+    grade()->view()->setFocus();
+}
+
+void PesquisaPorColuna::escolheSeUnica() {
+    const int linhas = Query->recordCount();
+    if (linhas >= 2) {
+        Query->first();
+        grade()->setCurrentRow(0);
+        plat::Abort();
+    }
+    if (linhas == 1)
+        B_OKClick();
 }
 
 void PesquisaPorColuna::ordenaPorColuna(int coluna) {

@@ -25,7 +25,8 @@ public:
     // The condition text that follows the column expression, and the value it binds.
     Pesquisa::Predicado Predicado(const QString& operador, const QString& valor) const;
 
-    virtual void Localizar1Click() {}
+    // Enter in the search text: searches, then moves to the grid.
+    virtual void Localizar1Click();
 
 protected:
     // The statement lines 0 to 4 around the caller's statement.
@@ -40,4 +41,7 @@ protected:
     void aplicaCondicao();
     // The ascending sort by the clicked column, kept by later searches.
     void ordenaPorColuna(int coluna);
+    // After a search of the dialogs that pick for the user: one row found is the answer;
+    // with two or more the first becomes current and the handler stops there.
+    void escolheSeUnica();
 };

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "tests/support/SqlComValores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,36 +138,25 @@ public:
 
     // Planning and execution on the server, no rows sent; the plan goes to `plano`.
     double servidor(const QStringList& linhas, QString* plano = nullptr) {
-        const auto parsed = plat::db::Query::parse(linhas.join(QLatin1Char('\n')));
-        QString sql;
-        QStringList valores;
-        int n = 0;
-        for (const QChar c : parsed.text) {
-            if (c != QLatin1Char('?')) {
-                sql += c;
-                continue;
-            }
-            const QString nome = parsed.occurrences.value(n++);
-            sql += QStringLiteral("$%1").arg(n);
-            valores << (nome == QLatin1String("APURACAO_MES") ? QStringLiteral("'00'")
-                        : nome == QLatin1String("MES")
-                            ? QLatin1Char('\'') + m_p.mes + QLatin1Char('\'')
-                        : nome == QLatin1String("ANO") ? QString::number(m_p.ano)
-                                                       : QString::number(m_p.empresa));
-        }
+        // The values written in plan as the window's bound values do: the server plans
+        // every execution of an unnamed statement for its values.
+        const QString sql = sqlComValores(
+            linhas.join(QLatin1Char('\n')),
+            {{QStringLiteral("CODIGO_EMPRESA"), QString::number(m_p.empresa)},
+             {QStringLiteral("ANO"), QString::number(m_p.ano)},
+             {QStringLiteral("MES"),
+              QLatin1Char('\'') + QString(m_p.mes).replace(QLatin1Char('\''), QLatin1String("''")) +
+                  QLatin1Char('\'')},
+             {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
         QSqlQuery q(QSqlDatabase::database(m_conexao));
         executar(q, QStringLiteral("PREPARE bancada AS ") + sql);
-        const QString args = valores.isEmpty() ? QString()
-                                               : QLatin1Char('(') + valores.join(QLatin1Char(',')) +
-                                                     QLatin1Char(')');
         executar(q, QStringLiteral(
-                        "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON, FORMAT JSON) EXECUTE bancada") +
-                        args);
+                        "EXPLAIN (ANALYZE, TIMING OFF, SUMMARY ON, FORMAT JSON) EXECUTE bancada"));
         q.next();
         const QJsonObject raiz =
             QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject();
         if (plano) {
-            executar(q, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bancada") + args);
+            executar(q, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bancada"));
             while (q.next())
                 *plano += q.value(0).toString() + QLatin1Char('\n');
         }

@@ -2,6 +2,7 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/report/OutputFile.h"
+#include "platform/report/PageSelection.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 
@@ -11,13 +12,7 @@
 namespace plat::report {
 
 void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges& ranges) {
-    const int count = run.pageCount();
-    std::vector<int> pages;
-    for (int i = 0; i < count; ++i)
-        if (ranges.isEmpty() || ranges.contains(i + 1))
-            pages.push_back(i);
-    if (pages.empty())
-        throw Exception(QStringLiteral("Nenhuma página do relatório está no intervalo pedido."));
+    const std::vector<int> pages = selectedPages(run.pageCount(), ranges);
 
     // Not committed (an error, a killed run), the new file never takes the target's place.
     OutputFile file(fileName);

@@ -1,6 +1,7 @@
 #include "platform/report/PrinterDevice.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/PageSelection.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
@@ -60,13 +61,7 @@ void PrinterDevice::print(ReportRun& run, QPrinter& printer) {
         PdfDevice::write(run, printer.outputFileName(), ranges);
         return;
     }
-    const int count = run.pageCount();
-    std::vector<int> pages;
-    for (int i = 0; i < count; ++i)
-        if (ranges.isEmpty() || ranges.contains(i + 1))
-            pages.push_back(i);
-    if (pages.empty())
-        throw Exception(QStringLiteral("Nenhuma página do relatório está no intervalo pedido."));
+    std::vector<int> pages = selectedPages(run.pageCount(), ranges);
     if (printer.pageOrder() == QPrinter::LastPageFirst)
         std::reverse(pages.begin(), pages.end());
     // The dialog may have changed the paper; the layout's own stands.

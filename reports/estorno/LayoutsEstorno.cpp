@@ -343,10 +343,12 @@ std::unique_ptr<Report> novo(const char* nome, const char* pipeline, PageSetup::
     return r;
 }
 
-// The document columns both analytic layouts share, in their order.
+// The document columns both analytic layouts share, in their order. The widths give every
+// heading its room at the larger heading size (9 pt): "Documento" clear of the left edge,
+// "Alíq ICMS" clear of "Base ICMS".
 std::vector<Coluna> colunasAnaliticas(bool credito) {
     std::vector<Coluna> c{
-        {"Documento", "DOCUMENTO", nullptr, kDir, 16, true},
+        {"Documento", "DOCUMENTO", nullptr, kDir, 18, true},
         {"Espécie", "ESPECIE", nullptr, kEsq, 11, true},
         {"Série", "SERIE", nullptr, kDir, 8, true},
         {"Emissão", "DATA_EMISSAO", nullptr, kDir, 16, true},
@@ -360,11 +362,11 @@ std::vector<Coluna> colunasAnaliticas(bool credito) {
         {"CFOP", "CFOP", nullptr, kDir, 9},
         {"Base ICMS", "BASE_CALCULO_ICMS", &kMoeda, kDir, 21, false, "ppLbl_BaseICMS",
          "ppDBT_BASE_CALCULO_ICMS", true},
-        {"Alíq ICMS", "ALIQUOTA_ICMS", &kPercent2, kDir, 14, false, "ppLbl_AliqICMS",
+        {"Alíq ICMS", "ALIQUOTA_ICMS", &kPercent2, kDir, 16, false, "ppLbl_AliqICMS",
          "ppDBT_ALIQUOTA_ICMS", true},
         {"Redução", "ALIQUOTA_REDUCAO_ICMS", &kPercent3, kDir, 14, false, "ppLbl_Reducao",
          "ppDBT_ALIQUOTA_REDUCAO_ICMS", true},
-        {"Valor ICMS", "VALOR_ICMS", &kMoeda, kDir, 20, false, "ppLbl_ValorICMS",
+        {"Valor ICMS", "VALOR_ICMS", &kMoeda, kDir, 18, false, "ppLbl_ValorICMS",
          "ppDBT_VALOR_ICMS", true},
     };
     if (credito)

@@ -57,7 +57,7 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     Label2 = rotulo(this, "Label2", QStringLiteral("Ano Calendário"), 43, 90);
     Label3 = rotulo(this, "Label3", QStringLiteral("Mês"), 95, 117);
     Label4 = rotulo(this, "Label4", QStringLiteral("Tipo"), 94 + 16, 141, Qt::AlignRight);
-    Label5 = rotulo(this, "Label5", QStringLiteral("Opções"), 78, 182);
+    Label5 = rotulo(this, "Label5", QStringLiteral("Opções"), 94 + 16, 182, Qt::AlignRight);
 
     Q_Empresa = new Query(this, QStringLiteral("Data_Base"));
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));

@@ -1,5 +1,7 @@
 // The four printed layouts on in-memory rows, read back from real PDFs with pdftotext.
 #include "platform/db/Database.h"
+#include "platform/report/RecordingDevice.h"
+#include "platform/report/ReportRun.h"
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "tests/support/PgTestDatabase.h"
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace plat::report;
 
@@ -232,6 +235,113 @@ TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal) {
     EXPECT_TRUE(text.contains(QStringLiteral("50,00%")));
     EXPECT_FALSE(text.contains(QStringLiteral("100,00%")));
     EXPECT_TRUE(text.contains(QStringLiteral("Apropriado")));
+}
+
+// The first page of every layout as printed: captions on one line keep at least the columns'
+// gutter apart, and only a left-aligned caption in a box at the band's edge starts there (it
+// lines up with the rules and the month names below); any other keeps a margin. The analytic
+// rows are of a kind that shows every column.
+TEST_F(Layouts, CaptionsKeepApartAndOffTheLeftEdge) {
+    std::vector<QVariantList> sintetico;
+    std::vector<QVariantList> sinteticoCredito;
+    for (int m = 0; m < 2; ++m) {
+        sintetico.push_back({QStringLiteral("0%1").arg(m + 1), QString::fromUtf8(kMeses[m]),
+                             QStringLiteral("1234567.89"), QStringLiteral("98765432.10"),
+                             QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"),
+                             QStringLiteral("12.5"), QStringLiteral("-125")});
+        sinteticoCredito.push_back(
+            {1, QStringLiteral("0%1").arg(m + 1), 2026, QString::fromUtf8(kMeses[m]),
+             QStringLiteral("1234567.89"), QStringLiteral("33.333"), QStringLiteral("200"),
+             QStringLiteral("66.667"), QStringLiteral("50"), QStringLiteral("10"),
+             QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("20"),
+             QStringLiteral("20")});
+    }
+    const std::vector<LinhaAnalitica> analiticas{
+        {"01", "ICMS - INSUMOS Escriturado", 0, "123456789", 1, "P1", "1234567.89"},
+        {"01", "ICMS - INSUMOS Escriturado", 0, "123456789", 1, "P2", "200.00"}};
+    QStringList camposConsumo = kCamposAnaliticos;
+    camposConsumo << "CREDITO"
+                  << "FATOR"
+                  << "ICMS_ESTORNAR";
+    QStringList camposCredito = kCamposAnaliticos;
+    camposCredito << "VALOR_ICMS_ESTORNAR"
+                  << "SAIDA_BENEFICIADAS"
+                  << "FATOR"
+                  << "ICMS_ESTORNAR"
+                  << "CREDITO_APROPRIADO";
+    struct Caso {
+        std::unique_ptr<Report> (*criar)();
+        QStringList campos;
+        std::vector<QVariantList> linhas;
+    };
+    Caso casos[] = {
+        {Estorno::criarRB_RelatorioSintetico,
+         {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO",
+          "CREDITO", "FATOR", "ICMS_ESTORNAR"},
+         sintetico},
+        {Estorno::criarRB_RelatorioSinteticoEstornoCredito,
+         {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
+          "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR",
+          "ESTORNO", "CREDITO_APROPRIADO"},
+         sinteticoCredito},
+        {Estorno::criarRB_RelatorioAnaliticos, camposConsumo, linhasAnaliticas(analiticas, false)},
+        {Estorno::criarRB_RelatorioAnaliticosEstornoCredito, camposCredito,
+         linhasAnaliticas(analiticas, true)},
+    };
+    for (Caso& c : casos) {
+        auto r = c.criar();
+        SCOPED_TRACE(r->name().toStdString());
+        preparar(*r, c.campos, std::move(c.linhas));
+        ReportRun& run = r->run();
+        // Captions as they print (the header's are filled in by the run), and whether one
+        // may start at the band's edge.
+        std::map<QString, bool> legendas;
+        for (Element* e : r->allElements()) {
+            if (e->type() != Element::Type::Label || !e->visible)
+                continue;
+            const auto* l = static_cast<const Label*>(e);
+            const bool naBorda = l->box.left <= 0 && !(l->alignment & Qt::AlignRight) &&
+                                 !(l->alignment & Qt::AlignHCenter);
+            auto [it, novo] = legendas.emplace(l->caption, naBorda);
+            if (!novo)
+                it->second = it->second && naBorda;
+        }
+        const double borda = r->page.marginLeft;
+        std::vector<RecordedItem> impressas;
+        for (const RecordedItem& i : RecordingDevice::record(run, 0)) {
+            if (i.kind == RecordedItem::Kind::Text && legendas.count(i.text))
+                impressas.push_back(i);
+        }
+        // Lines of captions: baselines within 1 mm (a larger heading sits a little lower).
+        std::sort(impressas.begin(), impressas.end(),
+                  [](const RecordedItem& a, const RecordedItem& b) {
+                      return a.baseline() < b.baseline();
+                  });
+        std::vector<std::vector<RecordedItem>> linhas;
+        for (const RecordedItem& i : impressas) {
+            if (linhas.empty() || i.baseline() - linhas.back().front().baseline() > 1.0)
+                linhas.emplace_back();
+            linhas.back().push_back(i);
+        }
+        ASSERT_GE(linhas.size(), 4u);
+        for (auto& itens : linhas) {
+            std::sort(itens.begin(), itens.end(), [](const RecordedItem& a, const RecordedItem& b) {
+                return a.left() < b.left();
+            });
+            for (size_t k = 0; k < itens.size(); ++k) {
+                const RecordedItem& i = itens[k];
+                const std::string onde = "\"" + i.text.toStdString() + "\"";
+                const double margem = legendas.at(i.text) ? 0.0 : 0.5;
+                EXPECT_GE(i.left(), borda + margem - 0.001) << onde << " at the band's left edge";
+                // the columns' gutter, 0.8 mm
+                if (k > 0) {
+                    EXPECT_GE(i.left() - itens[k - 1].right(), 0.79)
+                        << onde << " runs into \"" << itens[k - 1].text.toStdString() << "\"";
+                }
+            }
+        }
+        r->endRun();
+    }
 }
 
 } // namespace

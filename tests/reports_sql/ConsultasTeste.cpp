@@ -1,6 +1,7 @@
 #include "tests/reports_sql/ConsultasTeste.h"
 
 #include "platform/db/Query.h"
+#include "tests/support/SqlComValores.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -106,20 +107,11 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
 QStringList ConsultasTeste::colunasETipos(Estorno::Consulta consulta) const {
     // The statement as a view (parameters written in as the window's values) tells the
     // server's own names and types of its columns.
-    const auto parsed =
-        plat::db::Query::parse(Estorno::linhasConsulta(consulta).join(QLatin1Char('\n')));
-    QString sql;
-    int n = 0;
-    for (const QChar c : parsed.text) {
-        if (c != QLatin1Char('?')) {
-            sql += c;
-            continue;
-        }
-        const QString nome = parsed.occurrences.value(n++);
-        sql += nome == QLatin1String("MES") || nome == QLatin1String("APURACAO_MES")
-                   ? QStringLiteral("'00'")
-                   : QStringLiteral("2026");
-    }
+    const QString sql = sqlComValores(Estorno::linhasConsulta(consulta).join(QLatin1Char('\n')),
+                                      {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
+                                       {QStringLiteral("ANO"), QStringLiteral("2026")},
+                                       {QStringLiteral("MES"), QStringLiteral("'00'")},
+                                       {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
     QSqlQuery q(pg.db());
     if (!q.exec(QStringLiteral("CREATE TEMP VIEW colunas_consulta AS ") + sql))
         throw std::runtime_error(q.lastError().text().toStdString());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,46 @@ TEST_F(Janela, DefaultsOnShowAndTheRemark) {
     w->RdG_Tipo->setItemIndex(0);
     w->RdG_TipoClick(w->RdG_Tipo);
     EXPECT_FALSE(w->Lbl_InformacaoEstornoCredito->isVisible());
+    w->close();
+}
+
+// Every caption's text ends before its control starts (a radio group's first button), and
+// "Opções" is right-aligned on the edge of "Tipo".
+TEST_F(Janela, CaptionsStandClearOfTheirControls) {
+    w->show();
+    const auto textoDe = [](const QLabel* l) {
+        // the label's own text, where its alignment puts it
+        const int largura = l->fontMetrics().horizontalAdvance(l->text());
+        const int esquerda = (l->alignment() & Qt::AlignRight) ? l->geometry().right() - largura + 1
+                                                               : l->geometry().left();
+        return QRect(esquerda, l->geometry().top(), largura, l->geometry().height());
+    };
+    const struct {
+        QLabel* rotulo;
+        QWidget* controle;
+    } pares[] = {
+        {w->Label1, w->DBLookupComboBox1},
+        {w->Label2, w->SpnEdt_Ano_Calendario},
+        {w->Label3, w->DBLkpC_MEs},
+        {w->Label4, w->RdG_Tipo->button(0)},
+        {w->Label5, w->RdG_Opcoes->button(0)},
+    };
+    for (const auto& p : pares) {
+        SCOPED_TRACE(p.rotulo->text().toStdString());
+        const QRect texto = textoDe(p.rotulo);
+        const QRect controle(p.controle->mapTo(w.get(), QPoint(0, 0)), p.controle->size());
+        EXPECT_GE(texto.left(), 0);
+        EXPECT_LT(texto.right(), controle.left())
+            << "text ends at " << texto.right() << ", control starts at " << controle.left();
+    }
+    // "Empresa", "Tipo" and "Opções" end on the same edge.
+    EXPECT_EQ(w->Label5->geometry().right(), w->Label4->geometry().right());
+    EXPECT_TRUE(w->Label5->alignment() & Qt::AlignRight);
+
+    if (const QString dir = qEnvironmentVariable("ESTORNO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(
+            w->grab().save(QDir(dir).filePath(QStringLiteral("F_REstornoConsumoProprio.png"))));
+    }
     w->close();
 }
 

@@ -275,7 +275,7 @@ TEST_F(PrintFormTest, EscClosesTheWindow) {
     EXPECT_FALSE(w->testAttribute(Qt::WA_QuitOnClose));
 }
 
-TEST_F(PrintFormTest, ToolBarAsDescribed) {
+TEST_F(PrintFormTest, ToolBarPlacesVisualizaImprimeAndSairWithTheirTipAndShortcut) {
     auto w = TForm::Create<TF_TesteRelatorio>();
     showActive(w.get());
     EXPECT_EQ(w->size(), QSize(575, 234));

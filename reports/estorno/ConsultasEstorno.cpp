@@ -22,7 +22,7 @@ QString nomeConsulta(Consulta consulta) {
     case Consulta::AnaliticoEstornoCredito:
         return QStringLiteral("Qr_RelatorioAnaliticoEstornoCredito");
     }
-    throw plat::Exception(QStringLiteral("Unknown computation %1").arg(int(consulta)));
+    throw plat::Exception(QStringLiteral("Cálculo desconhecido: %1").arg(int(consulta)));
 }
 
 namespace {
@@ -33,7 +33,7 @@ QStringList linhasRecurso(const QString& arquivo) {
     QFile recurso(QStringLiteral(":/estorno/sql/%1.sql").arg(arquivo));
     if (!recurso.open(QIODevice::ReadOnly))
         throw plat::Exception(
-            QStringLiteral("Statement %1 is missing from the library").arg(recurso.fileName()));
+            QStringLiteral("A instrução %1 não está na biblioteca").arg(recurso.fileName()));
     QString texto = QString::fromUtf8(recurso.readAll());
     if (texto.endsWith(QLatin1Char('\n')))
         texto.chop(1);

@@ -16,7 +16,6 @@ namespace Biblioteca {
 
 namespace {
 bool g_iniciada = false;
-QString g_formatoDataCurta;
 
 // Clears the reference before freeing, so it is never left dangling.
 template <class T> void liberar(T*& referencia) {
@@ -37,7 +36,6 @@ void Iniciar() {
     PesquisaGlobal::CriarJanelas();
     F_Erro = app.own(std::make_unique<TF_Erro>());
     DataModule_Library = app.own(std::make_unique<TDataModule_Library>());
-    g_formatoDataCurta = QStringLiteral("dd/mm/yyyy");
 }
 
 bool Iniciada() {
@@ -45,9 +43,7 @@ bool Iniciada() {
 }
 
 void DBSync(plat::db::Handle H) {
-    auto& app = plat::Application::instance();
-    app.ensureHandle();
-    app.setOnException([](QObject* Sender, const plat::Exception& E) {
+    plat::Application::instance().setOnException([](QObject* Sender, const plat::Exception& E) {
         if (F_Erro)
             F_Erro->Translate(Sender, E);
         else // after LibExit

@@ -82,8 +82,3 @@ bool TemPermissao(const QString& acao, const QString& janela) {
     q.open();
     return q.fieldByName(QStringLiteral("OK")).value().toBool();
 }
-
-double DiasDesde1899(const QDateTime& t) {
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), t.timeSpec());
-    return double(epoch.msecsTo(t)) / 86400000.0;
-}

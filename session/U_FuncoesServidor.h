@@ -13,7 +13,5 @@ std::unique_ptr<QImage> LogotipoEmpresa();
 QString UsuarioBanco();
 bool TemPermissao(const QString& acao, const QString& janela);
 
-// A date-time as a day count with the time as a fraction of a day.
-double DiasDesde1899(const QDateTime& t);
 // Only the letters a to z become capitals.
 QString MaiusculasAscii(const QString& s);

@@ -67,7 +67,6 @@ private:
     void ResetaParametros();
     void abreInstrucaoBase();
     void preparaGrade();
-    std::unique_ptr<QStringList> montaResultado();
     int indiceSel() const;
     bool selecionada(int linha) const;
     enum class Marca { Todos, Nenhum, Inverte };

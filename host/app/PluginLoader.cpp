@@ -8,11 +8,11 @@
 PluginLoader::PluginLoader(const QString& path) {
     m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
-        throw std::runtime_error(std::string("cannot load the plug-in: ") + dlerror());
+        throw std::runtime_error(std::string("não foi possível carregar o plug-in: ") + dlerror());
     auto find = [this](const char* name) {
         void* symbol = dlsym(m_handle, name);
         if (!symbol)
-            throw std::runtime_error(std::string("the plug-in lacks the export ") + name);
+            throw std::runtime_error(std::string("o plug-in não tem a exportação ") + name);
         return symbol;
     };
     m_dbSync = reinterpret_cast<Export3>(find("DBSync"));

@@ -4,6 +4,7 @@
 #include "host/app/AcompanhamentoLote.h"
 #include "host/app/CsvWriter.h"
 #include "host/app/EfdLote.h"
+#include "host/app/TraducaoLinhaDeComando.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
@@ -87,7 +88,7 @@ int executar(const QCommandLineParser& args) {
             QStringLiteral("--empresa deve ser o código de uma empresa (um número inteiro)"));
     const int ano = args.value(QStringLiteral("ano")).toInt(&ok);
     if (!ok || ano < 1 || ano > 9999)
-        throw ErroArgumento(QStringLiteral("--ano must be a year such as 2026"));
+        throw ErroArgumento(QStringLiteral("--ano deve ser um ano, como 2026"));
     QString mes = args.value(QStringLiteral("mes")).trimmed();
     if (mes.isEmpty())
         mes = QStringLiteral("00");
@@ -210,36 +211,41 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("estorno-relatorio"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
+    TraducaoLinhaDeComando traducao;
+    QApplication::installTranslator(&traducao);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Runs one computation of the \"Relatório de Estornos\" and writes the report as PDF or the "
-        "rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI (--efd).\n"
-        "Connection settings as for the host program (estorno.ini or ESTORNO_* variables).\n"
-        "Exit status: 0 done, 1 database or file error, 2 bad arguments or a company that does not "
-        "exist or may not be seen, 3 no data."));
+        "Calcula um dos relatórios do \"Relatório de Estornos\" e o grava em PDF, ou grava as "
+        "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd).\n"
+        "A conexão é configurada como a do programa hospedeiro (estorno.ini ou variáveis "
+        "ESTORNO_*).\n"
+        "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
+        "empresa que não existe ou que o usuário não pode ver, 3 sem dados."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("empresa"), QStringLiteral("Company code (its CNPJ group is reported)."),
-         QStringLiteral("code")},
-        {QStringLiteral("ano"), QStringLiteral("Calendar year."), QStringLiteral("year")},
-        {QStringLiteral("mes"), QStringLiteral("Month 01-12, or 00 for all months (default)."),
-         QStringLiteral("month"), QStringLiteral("00")},
+        {QStringLiteral("empresa"),
+         QStringLiteral("Código da empresa (o relatório abrange o grupo do seu CNPJ)."),
+         QStringLiteral("código")},
+        {QStringLiteral("ano"), QStringLiteral("Ano calendário."), QStringLiteral("ano")},
+        {QStringLiteral("mes"), QStringLiteral("Mês de 01 a 12, ou 00 para todos (o padrão)."),
+         QStringLiteral("mês"), QStringLiteral("00")},
         {QStringLiteral("tipo"),
-         QStringLiteral("consumo (own consumption) or credito (benefited outflows)."),
-         QStringLiteral("kind")},
-        {QStringLiteral("forma"), QStringLiteral("sintetico or analitico."),
-         QStringLiteral("form")},
-        {QStringLiteral("pdf"), QStringLiteral("Write the report to this PDF file."),
-         QStringLiteral("file")},
-        {QStringLiteral("csv"), QStringLiteral("Write the rows to this CSV file."),
-         QStringLiteral("file")},
+         QStringLiteral("consumo (consumo próprio) ou credito (créditos proporcionais às saídas "
+                        "beneficiadas)."),
+         QStringLiteral("tipo")},
+        {QStringLiteral("forma"), QStringLiteral("sintetico ou analitico."),
+         QStringLiteral("forma")},
+        {QStringLiteral("pdf"), QStringLiteral("Grava o relatório neste arquivo PDF."),
+         QStringLiteral("arquivo")},
+        {QStringLiteral("csv"), QStringLiteral("Grava as linhas neste arquivo CSV."),
+         QStringLiteral("arquivo")},
         {QStringLiteral("xlsx"), QStringLiteral("Grava as linhas nesta planilha (XLSX)."),
-         QStringLiteral("file")},
+         QStringLiteral("arquivo")},
         {QStringLiteral("efd"),
          QStringLiteral(
              "Grava a linha E111 do mês (EFD ICMS/IPI) neste arquivo; pede --mes 01 a 12 e "
              "dispensa --forma."),
-         QStringLiteral("file")},
+         QStringLiteral("arquivo")},
     });
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));

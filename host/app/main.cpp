@@ -2,6 +2,7 @@
 // connection, and offers the report window from its menu.
 #include "host/app/HostSession.h"
 #include "host/app/PluginLoader.h"
+#include "host/app/TraducaoLinhaDeComando.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/Database.h"
 
@@ -63,16 +64,20 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("brexo-host"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
+    TraducaoLinhaDeComando traducao;
+    QApplication::installTranslator(&traducao);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Host program of the report plug-in."));
+    parser.setApplicationDescription(
+        QStringLiteral("Programa hospedeiro do plug-in do Relatório de Estornos."));
     parser.addHelpOption();
     QCommandLineOption smoke(
         QStringLiteral("smoke"),
-        QStringLiteral("Load the plug-in, hand over the session, unload, and report."));
-    QCommandLineOption open(QStringLiteral("open"),
-                            QStringLiteral("Open the report window at start-up (modeless)."));
-    QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Path of libestorno.so."),
-                              QStringLiteral("path"), PluginLoader::defaultPath());
+        QStringLiteral("Carrega o plug-in, entrega a sessão, descarrega e relata o resultado."));
+    QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Abre a janela do relatório ao iniciar (janela independente)."));
+    QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("Caminho do libestorno.so."),
+                              QStringLiteral("caminho"), PluginLoader::defaultPath());
     parser.addOptions({smoke, open, plugin});
     parser.process(app);
 

@@ -49,8 +49,6 @@ public:
     static void release(QObject* object);
 
     static void processMessages();
-    void ensureHandle() { m_hasHandle = true; }
-    bool hasHandle() const { return m_hasHandle; }
 
     // Message boxes of the library (the engine never shows any; windows do).
     static QMessageBox::StandardButton
@@ -66,7 +64,6 @@ private:
     Application() = default;
     ExceptionHandler m_onException;
     std::vector<QPointer<QObject>> m_owned;
-    bool m_hasHandle = false;
 };
 
 // Shows the hourglass cursor while long database work runs; restores it also on error.

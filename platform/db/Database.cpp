@@ -47,7 +47,8 @@ Database* Database::findByAlias(const QString& alias) {
 void Database::setParams(const QStringList& lines) {
     if (connected())
         throw EDatabaseError(
-            QStringLiteral("Cannot change the parameters of database \"%1\" while it is connected")
+            QStringLiteral(
+                "Os parâmetros do banco de dados \"%1\" não mudam enquanto ele está conectado")
                 .arg(m_alias));
     m_params = lines;
 }
@@ -84,7 +85,7 @@ void Database::attach(Handle handle) {
         close();
     if (!QSqlDatabase::contains(conn) || !QSqlDatabase::database(conn, false).isOpen())
         throw EDatabaseError(
-            QStringLiteral("The connection behind handle %1 is not open").arg(handle));
+            QStringLiteral("A conexão do identificador %1 não está aberta").arg(handle));
     m_connectionName = conn;
     m_handle = handle;
     m_mode = Mode::Attached;
@@ -142,7 +143,8 @@ void Database::close() {
 
 QSqlDatabase Database::connection() const {
     if (m_mode == Mode::Closed)
-        throw EDatabaseError(QStringLiteral("Database \"%1\" is not connected").arg(m_alias));
+        throw EDatabaseError(
+            QStringLiteral("O banco de dados \"%1\" não está conectado").arg(m_alias));
     return QSqlDatabase::database(m_connectionName, false);
 }
 

@@ -135,7 +135,8 @@ Query::Parsed Query::parse(const QString& s) {
 Database* Query::resolveDatabase() {
     Database* db = Database::findByAlias(m_alias);
     if (!db)
-        throw EDatabaseError(QStringLiteral("Unknown database alias \"%1\"").arg(m_alias));
+        throw EDatabaseError(
+            QStringLiteral("Não há banco de dados com o alias \"%1\"").arg(m_alias));
     if (!db->connected())
         db->open();
     return db;
@@ -170,7 +171,7 @@ void Query::run(Run kind) {
     for (const QString& name : parsed.occurrences) {
         auto it = m_params.constFind(name);
         if (it == m_params.constEnd() || !it->bound())
-            throw EDatabaseError(QStringLiteral("Parameter \"%1\" has no value").arg(name));
+            throw EDatabaseError(QStringLiteral("O parâmetro \"%1\" não tem valor").arg(name));
         if (it->type() == Param::Type::Null)
             values.emplace_back(std::nullopt);
         else if (it->value().metaType().id() == QMetaType::Bool)
@@ -276,7 +277,7 @@ void Query::positionChanged() {
 
 void Query::first() {
     if (m_unidirectional && m_row > 0)
-        throw Exception(QStringLiteral("A forward-only query cannot go back to its first row"));
+        throw Exception(QStringLiteral("Uma consulta unidirecional não volta à primeira linha"));
     m_row = m_count > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_count == 0;
@@ -326,7 +327,7 @@ bool Query::waitNextReady(int milliseconds) const {
 
 void Query::prior() {
     if (m_unidirectional)
-        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
+        throw Exception(QStringLiteral("Uma consulta unidirecional lê as linhas somente em ordem"));
     if (m_row > 0) {
         --m_row;
         m_eof = false;
@@ -338,7 +339,7 @@ void Query::prior() {
 
 void Query::last() {
     if (m_unidirectional)
-        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
+        throw Exception(QStringLiteral("Uma consulta unidirecional lê as linhas somente em ordem"));
     m_row = m_count - 1;
     m_eof = true;
     m_bof = m_count == 0;
@@ -347,7 +348,7 @@ void Query::last() {
 
 void Query::moveTo(int row) {
     if (m_unidirectional)
-        throw Exception(QStringLiteral("A forward-only query reads its rows in order only"));
+        throw Exception(QStringLiteral("Uma consulta unidirecional lê as linhas somente em ordem"));
     if (m_count == 0)
         return;
     m_row = std::clamp(row, 0, m_count - 1);
@@ -387,16 +388,16 @@ bool Query::hasField(const QString& name) const {
 
 Field Query::fieldByName(const QString& name) const {
     if (!m_active)
-        throw Exception(QStringLiteral("Query is not open: field \"%1\"").arg(name));
+        throw Exception(QStringLiteral("A consulta não está aberta: campo \"%1\"").arg(name));
     const int i = indexOf(name);
     if (i < 0)
-        throw Exception(QStringLiteral("Field \"%1\" not found").arg(name));
+        throw Exception(QStringLiteral("Campo \"%1\" não encontrado").arg(name));
     return Field(this, i);
 }
 
 Field Query::field(int column) const {
     if (!m_active || column < 0 || column >= fieldCount())
-        throw Exception(QStringLiteral("Field index %1 out of range").arg(column));
+        throw Exception(QStringLiteral("Índice de campo fora do intervalo: %1").arg(column));
     return Field(this, column);
 }
 
@@ -439,7 +440,7 @@ bool Query::rawValue(int column, const char*& text, int& length) const {
 
 void Query::setValueAt(int row, int column, const QVariant& v) {
     if (!m_active || row < 0 || row >= m_count)
-        throw Exception(QStringLiteral("No current record to edit"));
+        throw Exception(QStringLiteral("Não há registro corrente para editar"));
     m_edits.insert(qint64(row) * 4096 + column, v);
 }
 

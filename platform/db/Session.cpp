@@ -57,10 +57,10 @@ QString Session::resolve(Handle handle) const {
     const Registry& r = registry();
     auto it = r.handles.constFind(handle);
     if (it == r.handles.constEnd())
-        throw EDatabaseError(QStringLiteral("Invalid database handle %1").arg(handle));
+        throw EDatabaseError(QStringLiteral("Identificador de conexão inválido: %1").arg(handle));
     if (it->session.compare(m_name, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(
-            QStringLiteral("Database handle %1 belongs to session \"%2\", not to \"%3\"")
+            QStringLiteral("O identificador de conexão %1 pertence à sessão \"%2\", não a \"%3\"")
                 .arg(handle)
                 .arg(it->session, m_name));
     return it->connection;

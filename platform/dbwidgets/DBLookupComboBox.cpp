@@ -53,7 +53,7 @@ void DBLookupComboBox::reload() {
         const int keyColumn = names.indexOf(m_keyField.toUpper());
         const int listColumn = names.indexOf(m_listField.toUpper());
         if (keyColumn < 0 || listColumn < 0)
-            throw Exception(QStringLiteral("Field \"%1\" not found")
+            throw Exception(QStringLiteral("Campo \"%1\" não encontrado")
                                 .arg(keyColumn < 0 ? m_keyField : m_listField));
         const QMetaType listType = m_source->fieldType(listColumn);
         for (int row = 0; row < m_source->recordCount(); ++row)

@@ -10,7 +10,8 @@ namespace plat::i18n {
 void GridLocalizer::loadFromFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Cannot read the translation file \"%1\"").arg(path));
+        throw Exception(
+            QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\"").arg(path));
     m_languages.clear();
     m_texts.clear();
     QTextStream in(&f);

@@ -22,20 +22,29 @@ QString nomeConsulta(Consulta consulta) {
     case Consulta::AnaliticoEstornoCredito:
         return QStringLiteral("Qr_RelatorioAnaliticoEstornoCredito");
     }
-    throw plat::Exception(QStringLiteral("Unknown computation %1").arg(int(consulta)));
+    throw plat::Exception(QStringLiteral("Cálculo desconhecido: %1").arg(int(consulta)));
 }
 
-QStringList linhasConsulta(Consulta consulta) {
+namespace {
+
+QStringList linhasRecurso(const QString& arquivo) {
     static const bool registradas = (registrarConsultas(), true);
     Q_UNUSED(registradas);
-    QFile arquivo(QStringLiteral(":/estorno/sql/%1.sql").arg(nomeConsulta(consulta)));
-    if (!arquivo.open(QIODevice::ReadOnly))
+    QFile recurso(QStringLiteral(":/estorno/sql/%1.sql").arg(arquivo));
+    if (!recurso.open(QIODevice::ReadOnly))
         throw plat::Exception(
-            QStringLiteral("Statement %1 is missing from the library").arg(arquivo.fileName()));
-    QString texto = QString::fromUtf8(arquivo.readAll());
+            QStringLiteral("A instrução %1 não está na biblioteca").arg(recurso.fileName()));
+    QString texto = QString::fromUtf8(recurso.readAll());
     if (texto.endsWith(QLatin1Char('\n')))
         texto.chop(1);
     return texto.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QStringList linhasConsulta(Consulta consulta) {
+    // The shared building blocks open the statement's WITH list; the file goes on with its own.
+    return linhasRecurso(QStringLiteral("Blocos")) + linhasRecurso(nomeConsulta(consulta));
 }
 
 } // namespace Estorno

@@ -6,7 +6,8 @@ namespace Estorno {
 
 enum class Consulta { Sintetico, Analitico, SinteticoEstornoCredito, AnaliticoEstornoCredito };
 
-// The statement of a computation as lines, for plat::db::Query::setSql. Its parameters are
+// The statement of a computation as lines (the shared building blocks of sql/Blocos.sql, then
+// the computation's own file), for plat::db::Query::setSql. Its parameters are
 // :CODIGO_EMPRESA and :ANO (numbers) and :MES (text, "00" for the whole year).
 QStringList linhasConsulta(Consulta consulta);
 

@@ -88,7 +88,7 @@ double moldura(Report& r, const ElementosCabecalho& nomes, const QString& titulo
     h.addHorizontalLine(QStringLiteral("ppLine_Titulo"), 0, 17.2, w);
 
     const QFont italico = TextElement::arial(f.parametros, false, true);
-    const double linha = f.parametros * 0.3528 * 1.45; // the text's height with some leading
+    const double linha = f.parametros / PointsPerMm * 1.45; // the text's height with some leading
     struct Par {
         const char* rotulo;
         const char* nomeRotulo;
@@ -226,7 +226,7 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
                     const std::vector<std::pair<int, const char*>>& subtotais) {
     const double w = r.page.printableWidth();
     const std::vector<Box> x = distribuir(colunas, w, 0.8);
-    const double linhaDetalhe = f.detalhe * 0.3528 * 1.35;
+    const double linhaDetalhe = f.detalhe / PointsPerMm * 1.35;
 
     Group* mes = r.addGroup(QString::fromLatin1(grupoMes), QStringLiteral("MES"));
     mes->reprintOnSubsequentPage = true;
@@ -239,7 +239,7 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
 
     // Month header: the month's name between two rules.
     const QFont textoMes = TextElement::arial(f.grupo, true);
-    const double hMes = f.grupo * 0.3528 * 1.5;
+    const double hMes = f.grupo / PointsPerMm * 1.5;
     Band& mh = mes->header();
     mh.height = hMes + 2.4;
     mh.addHorizontalLine(QStringLiteral("ppLine_MesTopo"), 0, 0.6, w);
@@ -250,12 +250,12 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     // Kind header: the kind's text, a rule, the column headings, a rule.
     Band& th = tipo->header();
     const QFont textoTipo = TextElement::arial(f.tipo, true);
-    const double hTipo = f.tipo * 0.3528 * 1.5;
+    const double hTipo = f.tipo / PointsPerMm * 1.5;
     th.addDBText(QStringLiteral("ppDBT_TIPO"), QStringLiteral("TIPO"), Box{0, 0.8, w / 2, hTipo},
                  textoTipo, kEsq);
     th.addHorizontalLine(QStringLiteral("ppLine_TipoTopo"), 0, hTipo + 1.2, w);
     const double yTitulos = hTipo + 1.6;
-    const double hTitulo = f.cabecalho * 0.3528 * 1.45;
+    const double hTitulo = f.cabecalho / PointsPerMm * 1.45;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
         const bool maior = c.nomeTitulo && QByteArray(c.nomeTitulo) == "ppLbl_ValorICMS";
@@ -284,7 +284,7 @@ void corpoAnalitico(Report& r, const Fontes& f, const std::vector<Coluna>& colun
     // Kind footer: subtotals restarting with every kind.
     Band& tf = tipo->footer();
     const QFont total = TextElement::arial(f.total, true);
-    const double hTotal = f.total * 0.3528 * 1.5;
+    const double hTotal = f.total / PointsPerMm * 1.5;
     tf.height = hTotal + 1.8;
     tf.addHorizontalLine(QStringLiteral("ppLine_TipoTotal"), 0, 0.4, w);
     for (const auto& [coluna, nome] : subtotais) {

@@ -25,15 +25,14 @@ QStringList sqlMeses() {
     return {
         QStringLiteral("SELECT '00' AS \"NUMERO\", '<Todos>' AS \"MES\""),
         QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT to_char(make_date(CAST(extract(YEAR FROM LOCALTIMESTAMP) AS int), "
-                       "m, 1), 'MM'),"),
-        // The month's Portuguese name in capitals, blank-filled to nine characters,
-        // whatever the server's locale.
-        QStringLiteral("       rpad((ARRAY['JANEIRO', 'FEVEREIRO', 'MARÇO', 'ABRIL', 'MAIO', "
-                       "'JUNHO', 'JULHO',"),
-        QStringLiteral(
-            "                    'AGOSTO', 'SETEMBRO', 'OUTUBRO', 'NOVEMBRO', 'DEZEMBRO'])[m], 9)"),
-        QStringLiteral("  FROM generate_series(1, 12) AS m"),
+        QStringLiteral("SELECT lpad(numero::text, 2, '0'), nome"),
+        // The months as the computations name them (nomes_meses of sql/Blocos.sql): Portuguese
+        // capitals, blank-filled to nine characters, whatever the server's locale.
+        QStringLiteral("  FROM (VALUES (1, 'JANEIRO  '), (2, 'FEVEREIRO'), (3, 'MARÇO    '),"),
+        QStringLiteral("               (4, 'ABRIL    '), (5, 'MAIO     '), (6, 'JUNHO    '),"),
+        QStringLiteral("               (7, 'JULHO    '), (8, 'AGOSTO   '), (9, 'SETEMBRO '),"),
+        QStringLiteral("               (10, 'OUTUBRO  '), (11, 'NOVEMBRO '), (12, 'DEZEMBRO '))"),
+        QStringLiteral("       AS nomes_meses (numero, nome)"),
         QStringLiteral(" ORDER BY 1"),
     };
 }

@@ -13,7 +13,7 @@ namespace Estorno {
 // Companies the user may see: CODIGO_EMPRESA and RAZAO_SOCIAL as " 01 - NAME"
 // (the code in two digits after a blank for the sign; "###" when it does not fit).
 QStringList sqlEmpresas();
-// "00" "<Todos>", then the twelve months of the server's year (NUMERO, MES).
+// "00" "<Todos>", then the twelve months (NUMERO, MES), named as the computations name them.
 QStringList sqlMeses();
 
 // One row of the dispatch table: which query, data source, pipeline and layout run for

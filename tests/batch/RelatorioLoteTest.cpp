@@ -92,37 +92,56 @@ protected:
 };
 
 TEST_F(RelatorioLote, HelpAndBadArguments) {
+    // In the user's language, Qt's own parts of the help included.
     const Resultado ajuda = rodar({QStringLiteral("--help")});
     EXPECT_EQ(ajuda.codigo, 0);
-    EXPECT_TRUE(ajuda.saida.contains(QStringLiteral("--empresa")));
+    for (const char* parte : {"Uso: ", "[opções]", "Opções:", "Mostra esta ajuda.",
+                              "--empresa <código>", "Ano calendário.", "--pdf <arquivo>"})
+        EXPECT_TRUE(ajuda.saida.contains(QString::fromUtf8(parte))) << parte << "\n"
+                                                                    << ajuda.saida.toStdString();
 
     const QStringList base{"--empresa", "1",       "--ano",   "2026",
                            "--tipo",    "consumo", "--forma", "sintetico"};
-    const QList<QStringList> ruins{
-        {"--ano", "2026", "--tipo", "consumo", "--forma", "sintetico", "--csv", "x.csv"},
-        QStringList{base} << "--mes"
-                          << "13"
-                          << "--csv"
-                          << "x.csv",
-        QStringList{base} << "--mes"
-                          << "ab"
-                          << "--csv"
-                          << "x.csv",
-        {"--empresa", "x", "--ano", "2026", "--tipo", "consumo", "--forma", "sintetico", "--csv",
-         "x.csv"},
-        {"--empresa", "1", "--ano", "2026", "--tipo", "outro", "--forma", "sintetico", "--csv",
-         "x.csv"},
-        QStringList{base}, // no output
-        QStringList{base} << "--csv"
-                          << "a.csv"
-                          << "--pdf"
-                          << "b.pdf", // two outputs
-        QStringList{base} << "--nada",
+    const struct {
+        QStringList args;
+        const char* mensagem;
+    } ruins[] = {
+        {{"--ano", "2026", "--tipo", "consumo", "--forma", "sintetico", "--csv", "x.csv"},
+         "--empresa é obrigatório"},
+        {QStringList{base} << "--mes"
+                           << "13"
+                           << "--csv"
+                           << "x.csv",
+         "--mes deve ser 00 (todos os meses) ou de 01 a 12"},
+        {QStringList{base} << "--mes"
+                           << "ab"
+                           << "--csv"
+                           << "x.csv",
+         "--mes deve ser 00 (todos os meses) ou de 01 a 12"},
+        {{"--empresa", "x", "--ano", "2026", "--tipo", "consumo", "--forma", "sintetico", "--csv",
+          "x.csv"},
+         "--empresa deve ser o código de uma empresa"},
+        {{"--empresa", "1", "--ano", "dois mil", "--tipo", "consumo", "--forma", "sintetico",
+          "--csv", "x.csv"},
+         "--ano deve ser um ano, como 2026"},
+        {{"--empresa", "1", "--ano", "2026", "--tipo", "outro", "--forma", "sintetico", "--csv",
+          "x.csv"},
+         "--tipo deve ser consumo ou credito"},
+        {QStringList{base}, "informe um só destino"}, // no output
+        {QStringList{base} << "--csv"
+                           << "a.csv"
+                           << "--pdf"
+                           << "b.pdf",
+         "informe um só destino"}, // two outputs
+        {QStringList{base} << "--nada", "Opção desconhecida: 'nada'."},
+        {QStringList{base} << "--csv", "Falta o valor depois de '--csv'."},
     };
-    for (const QStringList& args : ruins) {
+    for (const auto& [args, mensagem] : ruins) {
         const Resultado r = rodar(args);
         EXPECT_EQ(r.codigo, 2) << args.join(' ').toStdString();
-        EXPECT_FALSE(r.erro.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(mensagem)))
+            << args.join(' ').toStdString() << "\n"
+            << r.erro.toStdString();
     }
 }
 

@@ -82,7 +82,12 @@ TEST_F(DbLayer, UnboundParameterAndServerErrorsRaise) {
     db.attach(pg.handle());
     Query q;
     q.setSql({QStringLiteral("SELECT CAST(:x AS int)")});
-    EXPECT_THROW(q.open(), EDatabaseError);
+    try {
+        q.open();
+        FAIL() << "expected an error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O parâmetro \"X\" não tem valor"));
+    }
     q.setSql({QStringLiteral("SELECT * FROM no_such_table")});
     try {
         q.open();

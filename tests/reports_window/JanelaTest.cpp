@@ -7,6 +7,7 @@
 #include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 #include "plugin/Biblioteca.h"
+#include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "session/U_FuncoesServidor.h"
@@ -124,6 +125,26 @@ TEST_F(Janela, CaptionsStandClearOfTheirControls) {
         EXPECT_TRUE(
             w->grab().save(QDir(dir).filePath(QStringLiteral("F_REstornoConsumoProprio.png"))));
     }
+    w->close();
+}
+
+// The header prints the month as the list shows it, the body as the computation names it:
+// both must name every month alike.
+TEST_F(Janela, TheMonthListNamesTheMonthsAsTheComputationsDo) {
+    w->show();
+    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+    q.setSql(Estorno::linhasConsulta(Estorno::Consulta::Sintetico));
+    Estorno::vincularParametros(q, 1, 2026, QStringLiteral("00"));
+    q.open();
+    int meses = 0;
+    for (q.first(); !q.eof(); q.next(), ++meses) {
+        const QString mes = q.fieldByName(QStringLiteral("MES")).asString();
+        w->DBLkpC_MEs->setKeyValue(mes);
+        EXPECT_EQ(w->DBLkpC_MEs->displayText().toStdString(),
+                  q.fieldByName(QStringLiteral("MES_EXTENSO")).asString().toStdString())
+            << mes.toStdString();
+    }
+    EXPECT_EQ(meses, 12);
     w->close();
 }
 

@@ -3,41 +3,9 @@
 -- (own-consumption and billing outflows, incoming lines of the booked credit, return
 -- outflows), each with its month's credit, factor (as a percentage) and ICMS to reverse.
 -- A line is listed once for every combination of rule rows that matches it: the rule
--- tables are joined among themselves first, so each branch joins a document view to one
+-- tables are joined among themselves first, so each branch joins the document lines to one
 -- small table. The month figures are window sums over the listed rows, sorted once in the
--- report's order. The small building blocks are NOT MATERIALIZED so that the scans of the
--- document lines may run in parallel.
-WITH parametros AS NOT MATERIALIZED (
-    SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
-           CAST(:ANO AS numeric) AS ano,
-           CAST(:MES AS text) AS mes
-),
--- The chosen months as one span, to find the lines by date: the whole year when the month
--- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
--- for any other key. A date belongs to its month from the first day at midnight to the
--- last day at midnight, both included: later on the last day it belongs to no month.
-periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
-               + interval '1 month' - interval '1 day' AS data_final
-      FROM parametros p
-     CROSS JOIN LATERAL (
-           SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
-                                      '07', '08', '09', '10', '11', '12')
-                       THEN p.mes::integer END AS mes) escolhido
-     WHERE escolhido.mes IS NOT NULL
-        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-),
--- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself. A company listed twice is still one company (its lines count
--- once), and a chosen company listed twice is refused, as a scalar sub-query does.
-grupo_cnpj AS NOT MATERIALIZED (
-    SELECT DISTINCT t.codigo_empresa
-      FROM brexo_fis.empresa t
-     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
-                                        FROM brexo_fis.empresa e
-                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
-),
+-- report's order. It goes on from the shared blocks (Blocos.sql).
 -- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
 -- order category and the customer's region; one row for every product of a material, rule
 -- item and listed own-consumption (0) or effective-billing (1) rule that match.
@@ -67,12 +35,13 @@ exclusoes_escrituradas AS (
     SELECT DISTINCT id_estorno_cat_escriturada, codigo_material
       FROM brexo_fis.estorno_proprio_material_esc
 ),
--- Own-consumption and billing rows: outgoing lines of the group, neither cancelled (C) nor
--- denied (G), in the month of their issue date.
-linhas_faturamento AS (
-    SELECT nsi.data_emissao AS data_mes,
-           r.tipo,
-           r.order_tipo,
+-- The document lines of the group, neither cancelled (C) nor denied (G), outgoing (S) and
+-- incoming (E) under one set of names: the columns the report lists, and the dates and the
+-- customer's UF the branches below choose them by.
+documentos AS NOT MATERIALIZED (
+    SELECT 'S' AS origem,
+           nsi.data_saida_entrada,
+           nsi.uf_cliente,
            nsi.documento,
            nsi.especie,
            nsi.serie,
@@ -92,31 +61,14 @@ linhas_faturamento AS (
            nsi.sequencial_categoria_pedido,
            nsi.descricao_categoria_pedido,
            nsi.id_nota_fiscal,
-           nsi.sequencial_item,
-           CASE r.order_tipo WHEN 0 THEN nsi.valor_contabil ELSE 0 END AS consumo_proprio,
-           CASE r.order_tipo WHEN 1 THEN nsi.valor_contabil ELSE 0 END AS faturamento,
-           0 AS escriturado,
-           0 AS devolucao
+           nsi.sequencial_item
       FROM brexo_fis.v_nota_saida_icms nsi
       JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
-     CROSS JOIN periodo
-      JOIN brexo_mat.estado est ON est.uf = nsi.uf_cliente
-      JOIN regras_saida r
-        ON r.codigo_material = nsi.codigo_material
-       AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
-       AND r.destino = est.codigo_regiao_uf
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
-       AND nsi.data_emissao BETWEEN periodo.data_inicio AND periodo.data_final
-       AND nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
-                               + interval '1 month' - interval '1 day'
-),
--- Booked-credit rows: incoming lines of the group with an ICMS base, neither cancelled nor
--- denied, in the month of their entry date, once per listed category of their entry
--- category; the row of a category that excludes the line's material adds 0.
-linhas_escrituradas AS (
-    SELECT nei.data_saida_entrada AS data_mes,
-           'ICMS - INSUMOS Escriturado' AS tipo,
-           2::numeric AS order_tipo,
+    UNION ALL
+    SELECT 'E',
+           nei.data_saida_entrada,
+           NULL,
            nei.documento,
            nei.especie,
            nei.serie,
@@ -124,107 +76,111 @@ linhas_escrituradas AS (
            nei.categoria,
            nei.codigo_material,
            nei.codigo_produto,
-           nei.descricao AS descricao_produto,
+           nei.descricao,
            nei.valor_contabil,
            nei.cst_icms,
            nei.cfop,
            nei.base_calculo_icms,
-           COALESCE(nei.aliquota_icms, 0) AS aliquota_icms,
-           COALESCE(nei.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
+           COALESCE(nei.aliquota_icms, 0),
+           COALESCE(nei.aliquota_reducao_icms, 0),
            nei.valor_icms,
            nei.codigo_empresa,
-           nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
-           nei.descricao_categoria_entrada AS descricao_categoria_pedido,
+           nei.sequencial_categoria_entrada,
+           nei.descricao_categoria_entrada,
            nei.id_nota_fiscal,
-           nei.sequencial_item,
-           0 AS consumo_proprio,
-           0 AS faturamento,
-           CASE WHEN x.codigo_material IS NULL THEN nei.valor_icms ELSE 0 END AS escriturado,
-           0 AS devolucao
+           nei.sequencial_item
       FROM brexo_fis.v_nota_entrada_icms nei
       JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
+     WHERE nei.situacao_nfe NOT IN ('C', 'G')
+),
+-- Own-consumption and billing rows: outgoing lines, in the month of their issue date.
+linhas_faturamento AS (
+    SELECT d.data_emissao AS data_mes,
+           r.tipo,
+           r.order_tipo,
+           d.*,
+           CASE r.order_tipo WHEN 0 THEN d.valor_contabil ELSE 0 END AS consumo_proprio,
+           CASE r.order_tipo WHEN 1 THEN d.valor_contabil ELSE 0 END AS faturamento,
+           0 AS escriturado,
+           0 AS devolucao
+      FROM documentos d
+     CROSS JOIN periodo
+      JOIN brexo_mat.estado est ON est.uf = d.uf_cliente
+      JOIN regras_saida r
+        ON r.codigo_material = d.codigo_material
+       AND r.sequencial_categoria_pedido = d.sequencial_categoria_pedido
+       AND r.destino = est.codigo_regiao_uf
+     WHERE d.origem = 'S'
+       AND d.data_emissao >= periodo.data_inicio AND d.data_emissao < periodo.data_fim
+),
+-- Booked-credit rows: incoming lines with an ICMS base, in the month of their entry date,
+-- once per listed category of their entry category; the row of a category that excludes
+-- the line's material adds 0.
+linhas_escrituradas AS (
+    SELECT d.data_saida_entrada AS data_mes,
+           'ICMS - INSUMOS Escriturado' AS tipo,
+           2::numeric AS order_tipo,
+           d.*,
+           0 AS consumo_proprio,
+           0 AS faturamento,
+           CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS escriturado,
+           0 AS devolucao
+      FROM documentos d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_escriturada ec
-        ON ec.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
+        ON ec.sequencial_categoria_entrada = d.sequencial_categoria_pedido
       LEFT JOIN exclusoes_escrituradas x
              ON x.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada
-            AND x.codigo_material = nei.codigo_material
-     WHERE nei.situacao_nfe NOT IN ('C', 'G')
-       AND nei.base_calculo_icms > 0
-       AND nei.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
-       AND nei.data_saida_entrada <= date_trunc('month', nei.data_saida_entrada)
-                                     + interval '1 month' - interval '1 day'
+            AND x.codigo_material = d.codigo_material
+     WHERE d.origem = 'E'
+       AND d.base_calculo_icms > 0
+       AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
--- Return rows: outgoing lines of the group with an ICMS base, neither cancelled nor
--- denied, in the month of their exit date, once per listed return category of their order
--- category; the row of a category that excludes the line's material adds 0.
+-- Return rows: outgoing lines with an ICMS base, in the month of their exit date, once per
+-- listed return category of their order category; the row of a category that excludes the
+-- line's material adds 0.
 linhas_devolucao AS (
-    SELECT nsi.data_saida_entrada AS data_mes,
+    SELECT d.data_saida_entrada AS data_mes,
            'ICMS - INSUMOS Devolução' AS tipo,
            4::numeric AS order_tipo,
-           nsi.documento,
-           nsi.especie,
-           nsi.serie,
-           nsi.data_emissao,
-           nsi.categoria,
-           nsi.codigo_material,
-           nsi.codigo_produto,
-           nsi.descricao AS descricao_produto,
-           nsi.valor_contabil,
-           nsi.cst_icms,
-           nsi.cfop,
-           nsi.base_calculo_icms,
-           COALESCE(nsi.aliquota_icms, 0) AS aliquota_icms,
-           COALESCE(nsi.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
-           nsi.valor_icms,
-           nsi.codigo_empresa,
-           nsi.sequencial_categoria_pedido,
-           nsi.descricao_categoria_pedido,
-           nsi.id_nota_fiscal,
-           nsi.sequencial_item,
+           d.*,
            0 AS consumo_proprio,
            0 AS faturamento,
            0 AS escriturado,
-           CASE WHEN x.codigo_material IS NULL THEN nsi.valor_icms ELSE 0 END AS devolucao
-      FROM brexo_fis.v_nota_saida_icms nsi
-      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+           CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS devolucao
+      FROM documentos d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_devolucao ec
-        ON ec.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
+        ON ec.sequencial_categoria_pedido = d.sequencial_categoria_pedido
       LEFT JOIN exclusoes_devolucao x
              ON x.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao
-            AND x.codigo_material = nsi.codigo_material
-     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
-       AND nsi.base_calculo_icms > 0
-       AND nsi.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
-       AND nsi.data_saida_entrada <= date_trunc('month', nsi.data_saida_entrada)
-                                     + interval '1 month' - interval '1 day'
+            AND x.codigo_material = d.codigo_material
+     WHERE d.origem = 'S'
+       AND d.base_calculo_icms > 0
+       AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
--- Month figures on every row, over all rows of the month: credit = booked credit -
--- returns; factor = own consumption / billing when both are greater than zero, else 0.
--- The window is sorted in the report's order, so the final ordering costs nothing more.
+-- Each row in the month its date belongs to, with the month figures over all rows of the
+-- month: credit = booked credit - returns; factor = own consumption / billing when both are
+-- greater than zero, else 0. The month is found after the branches, so that the server's
+-- guess of how many lines fall in it cannot mislead their joins; the window is sorted in
+-- the report's order, so the final ordering costs nothing more.
 estorno AS (
-    SELECT l.*,
+    SELECT cal.mes,
+           cal.mes_extenso,
+           l.*,
            sum(l.escriturado) OVER mes - sum(l.devolucao) OVER mes AS credito,
            CASE WHEN sum(l.consumo_proprio) OVER mes > 0 AND sum(l.faturamento) OVER mes > 0
                 THEN sum(l.consumo_proprio) OVER mes / sum(l.faturamento) OVER mes
                 ELSE 0 END AS fator
-      FROM (SELECT to_char(u.data_mes, 'MM') AS mes,
-                   -- the month's name in Portuguese capitals, blank-filled to nine characters
-                   CASE extract(month FROM u.data_mes)
-                       WHEN 1 THEN 'JANEIRO  ' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO    '
-                       WHEN 4 THEN 'ABRIL    ' WHEN 5 THEN 'MAIO     ' WHEN 6 THEN 'JUNHO    '
-                       WHEN 7 THEN 'JULHO    ' WHEN 8 THEN 'AGOSTO   ' WHEN 9 THEN 'SETEMBRO '
-                       WHEN 10 THEN 'OUTUBRO  ' WHEN 11 THEN 'NOVEMBRO ' WHEN 12 THEN 'DEZEMBRO '
-                   END AS mes_extenso,
-                   u.*
-              FROM (SELECT * FROM linhas_faturamento
-                    UNION ALL
-                    SELECT * FROM linhas_escrituradas
-                    UNION ALL
-                    SELECT * FROM linhas_devolucao) u) l
-    WINDOW mes AS (PARTITION BY l.mes
-                   ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
+      FROM (SELECT * FROM linhas_faturamento
+            UNION ALL
+            SELECT * FROM linhas_escrituradas
+            UNION ALL
+            SELECT * FROM linhas_devolucao) l
+      JOIN calendario cal
+        ON cal.data_inicio = date_trunc('month', l.data_mes) AND l.data_mes <= cal.data_final
+    WINDOW mes AS (PARTITION BY cal.mes
+                   ORDER BY cal.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
                             l.descricao_produto, l.sequencial_item
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
 )

@@ -11,37 +11,7 @@
 -- The host's function is asked once per company, stored year and month; the lines are
 -- merged in the report's order, so one sort serves the merge, the month sums and the order
 -- (only the merged line's identifier, the last key, is sorted again within ties).
-WITH parametros AS NOT MATERIALIZED (
-    SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
-           CAST(:ANO AS numeric) AS ano,
-           CAST(:MES AS text) AS mes
-),
--- The chosen months as one span, to find the lines by date: the whole year when the month
--- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
--- for any other key. A date belongs to its month from the first day at midnight to the
--- last day at midnight, both included: later on the last day it belongs to no month.
-periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
-               + interval '1 month' - interval '1 day' AS data_final
-      FROM parametros p
-     CROSS JOIN LATERAL (
-           SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
-                                      '07', '08', '09', '10', '11', '12')
-                       THEN p.mes::integer END AS mes) escolhido
-     WHERE escolhido.mes IS NOT NULL
-        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-),
--- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself. A company listed twice is still one company (its lines count
--- once), and a chosen company listed twice is refused, as a scalar sub-query does.
-grupo_cnpj AS NOT MATERIALIZED (
-    SELECT DISTINCT t.codigo_empresa
-      FROM brexo_fis.empresa t
-     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
-                                        FROM brexo_fis.empresa e
-                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
-),
+-- It goes on from the shared blocks (Blocos.sql).
 -- The classified lines of the group whose exit or entry date falls in a chosen month; of
 -- one stored month only when APURACAO_MES names it ("00": all). Every figure below is
 -- taken within a stored month, so the stored months, each read alone and in turn, give the
@@ -51,9 +21,11 @@ classificadas AS NOT MATERIALIZED (
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
       JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-     WHERE ec.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
-       AND ec.data_saida_entrada <= date_trunc('month', ec.data_saida_entrada)
-                                    + interval '1 month' - interval '1 day'
+      JOIN calendario cal
+        ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
+       AND ec.data_saida_entrada <= cal.data_final
+     WHERE ec.data_saida_entrada >= periodo.data_inicio
+       AND ec.data_saida_entrada < periodo.data_fim
        AND (CAST(:APURACAO_MES AS text) = '00' OR ec.mes = CAST(:APURACAO_MES AS text))
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.
@@ -88,13 +60,7 @@ medias AS MATERIALIZED (
 -- in the report's order, so that later sorts only break its ties.
 linhas AS (
     SELECT ec.mes,
-           -- the issue month's name in Portuguese capitals, blank-filled to nine characters
-           CASE extract(month FROM ec.data_emissao)
-               WHEN 1 THEN 'JANEIRO  ' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO    '
-               WHEN 4 THEN 'ABRIL    ' WHEN 5 THEN 'MAIO     ' WHEN 6 THEN 'JUNHO    '
-               WHEN 7 THEN 'JULHO    ' WHEN 8 THEN 'AGOSTO   ' WHEN 9 THEN 'SETEMBRO '
-               WHEN 10 THEN 'OUTUBRO  ' WHEN 11 THEN 'NOVEMBRO ' WHEN 12 THEN 'DEZEMBRO '
-           END AS mes_extenso,
+           emissao.nome AS mes_extenso,
            ec.tipo AS order_tipo,
            ec.data_emissao,
            ec.id_nota_fiscal,
@@ -127,7 +93,8 @@ linhas AS (
       FROM classificadas ec
       JOIN medias m
         ON m.codigo_empresa = ec.codigo_empresa AND m.ano = ec.ano AND m.mes = ec.mes
-     GROUP BY ec.mes, mes_extenso, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
+      LEFT JOIN nomes_meses emissao ON emissao.numero = extract(month FROM ec.data_emissao)
+     GROUP BY ec.mes, emissao.nome, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
               ec.codigo_empresa, ec.ano,
               ec.documento, ec.especie, ec.serie, ec.categoria, ec.codigo_material,
               ec.codigo_produto, ec.cst_icms, ec.cfop, ec.aliquota_icms,

@@ -4,57 +4,7 @@
 -- consumption / billing, as a percentage) and the ICMS to reverse.
 -- Each document view is read once; the rule tables are reduced first to how many times a
 -- line counts (a line counts once for every combination of rule rows that matches it).
--- The small building blocks are NOT MATERIALIZED so that the scans of the document lines
--- may run in parallel.
-WITH parametros AS NOT MATERIALIZED (
-    SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
-           CAST(:ANO AS numeric) AS ano,
-           CAST(:MES AS text) AS mes
-),
--- Month names in Portuguese capitals, blank-filled to nine characters, whatever the
--- server's language.
-nomes_meses (numero, nome) AS NOT MATERIALIZED (
-    VALUES (1, 'JANEIRO  '), (2, 'FEVEREIRO'), (3, 'MARÇO    '), (4, 'ABRIL    '),
-           (5, 'MAIO     '), (6, 'JUNHO    '), (7, 'JULHO    '), (8, 'AGOSTO   '),
-           (9, 'SETEMBRO '), (10, 'OUTUBRO  '), (11, 'NOVEMBRO '), (12, 'DEZEMBRO ')
-),
--- The months of the chosen year: all twelve when the month key reads as the number 0
--- ("00", empty or missing), else the one whose two-digit key it is.
-calendario AS NOT MATERIALIZED (
-    SELECT lpad(n.numero::text, 2, '0') AS mes,
-           n.nome AS mes_extenso,
-           make_timestamp(p.ano::integer, n.numero, 1, 0, 0, 0) AS data_inicio
-      FROM parametros p
-     CROSS JOIN nomes_meses n
-     WHERE COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-        OR lpad(n.numero::text, 2, '0') = p.mes
-),
--- The chosen months as one span, to find the lines by date: the whole year when the month
--- key reads as the number 0 ("00", empty or missing), the month of a two-digit key, none
--- for any other key. A date belongs to its month from the first day at midnight to the
--- last day at midnight, both included: later on the last day it belongs to no month.
-periodo AS NOT MATERIALIZED (
-    SELECT make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 1), 1, 0, 0, 0) AS data_inicio,
-           make_timestamp(p.ano::integer, COALESCE(escolhido.mes, 12), 1, 0, 0, 0)
-               + interval '1 month' - interval '1 day' AS data_final
-      FROM parametros p
-     CROSS JOIN LATERAL (
-           SELECT CASE WHEN p.mes IN ('01', '02', '03', '04', '05', '06',
-                                      '07', '08', '09', '10', '11', '12')
-                       THEN p.mes::integer END AS mes) escolhido
-     WHERE escolhido.mes IS NOT NULL
-        OR COALESCE(NULLIF(p.mes, ''), '0')::numeric = 0
-),
--- Every company whose trimmed CNPJ equals the chosen company's; an empty CNPJ matches
--- nothing, not even itself. A company listed twice is still one company (its lines count
--- once), and a chosen company listed twice is refused, as a scalar sub-query does.
-grupo_cnpj AS NOT MATERIALIZED (
-    SELECT DISTINCT t.codigo_empresa
-      FROM brexo_fis.empresa t
-     WHERE NULLIF(TRIM(t.cgc), '') = (SELECT NULLIF(TRIM(e.cgc), '')
-                                        FROM brexo_fis.empresa e
-                                        JOIN parametros p ON p.codigo_empresa = e.codigo_empresa)
-),
+-- It goes on from the shared blocks (Blocos.sql).
 -- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
 -- order category and the customer's region; the line is own consumption (or billing) once
 -- for every material row, product, state row of the customer's UF, rule item and listed
@@ -110,15 +60,10 @@ exclusoes_escrituradas AS (
 -- Outgoing lines of the group, neither cancelled (C) nor denied (G), each counted as many
 -- times as rule combinations match it (each table joined here gives a line one row at
 -- most, so no line is repeated): own consumption and billing in the month of the issue
--- date, returns (with an ICMS base) in the month of the exit date; a date after midnight
--- on its month's last day is in no month.
+-- date, returns (with an ICMS base) in the month of the exit date.
 saidas AS (
-    SELECT CASE WHEN nsi.data_emissao <= date_trunc('month', nsi.data_emissao)
-                                         + interval '1 month' - interval '1 day'
-                THEN date_trunc('month', nsi.data_emissao) END AS mes_emissao,
-           CASE WHEN nsi.data_saida_entrada <= date_trunc('month', nsi.data_saida_entrada)
-                                               + interval '1 month' - interval '1 day'
-                THEN date_trunc('month', nsi.data_saida_entrada) END AS mes_saida,
+    SELECT emissao.mes AS mes_emissao,
+           saida.mes AS mes_saida,
            sum(nsi.valor_contabil * r.vezes_consumo_proprio) AS consumo_proprio,
            sum(nsi.valor_contabil * r.vezes_faturamento) AS faturamento,
            sum(CASE WHEN nsi.base_calculo_icms > 0
@@ -126,6 +71,12 @@ saidas AS (
       FROM brexo_fis.v_nota_saida_icms nsi
       JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
      CROSS JOIN periodo
+      LEFT JOIN calendario emissao
+             ON emissao.data_inicio = date_trunc('month', nsi.data_emissao)
+            AND nsi.data_emissao <= emissao.data_final
+      LEFT JOIN calendario saida
+             ON saida.data_inicio = date_trunc('month', nsi.data_saida_entrada)
+            AND nsi.data_saida_entrada <= saida.data_final
       LEFT JOIN regras_saida r
              ON r.codigo_material = nsi.codigo_material
             AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
@@ -136,20 +87,22 @@ saidas AS (
              ON x.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
             AND x.codigo_material = nsi.codigo_material
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
-       AND (nsi.data_emissao BETWEEN periodo.data_inicio AND periodo.data_final
-            OR nsi.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final)
+       AND (nsi.data_emissao >= periodo.data_inicio AND nsi.data_emissao < periodo.data_fim
+            OR nsi.data_saida_entrada >= periodo.data_inicio
+               AND nsi.data_saida_entrada < periodo.data_fim)
      GROUP BY 1, 2
 ),
 -- Incoming lines of the group with an ICMS base, neither cancelled nor denied, each
 -- counted as many times as listed categories match it, in the month of their entry date.
 entradas AS (
-    SELECT CASE WHEN nei.data_saida_entrada <= date_trunc('month', nei.data_saida_entrada)
-                                               + interval '1 month' - interval '1 day'
-                THEN date_trunc('month', nei.data_saida_entrada) END AS mes_entrada,
+    SELECT entrada.mes AS mes_entrada,
            sum(nei.valor_icms * (c.vezes - COALESCE(x.vezes, 0))) AS escriturado
       FROM brexo_fis.v_nota_entrada_icms nei
       JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
      CROSS JOIN periodo
+      LEFT JOIN calendario entrada
+             ON entrada.data_inicio = date_trunc('month', nei.data_saida_entrada)
+            AND nei.data_saida_entrada <= entrada.data_final
       JOIN categorias_escrituradas c
         ON c.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
       LEFT JOIN exclusoes_escrituradas x
@@ -157,7 +110,8 @@ entradas AS (
             AND x.codigo_material = nei.codigo_material
      WHERE nei.situacao_nfe NOT IN ('C', 'G')
        AND nei.base_calculo_icms > 0
-       AND nei.data_saida_entrada BETWEEN periodo.data_inicio AND periodo.data_final
+       AND nei.data_saida_entrada >= periodo.data_inicio
+       AND nei.data_saida_entrada < periodo.data_fim
      GROUP BY 1
 ),
 -- Every chosen month has its row, with zeros where nothing counted.
@@ -171,10 +125,10 @@ estorno AS (
       FROM calendario cal
       LEFT JOIN (SELECT mes_emissao, sum(consumo_proprio) AS consumo_proprio,
                         sum(faturamento) AS faturamento
-                   FROM saidas GROUP BY mes_emissao) f ON f.mes_emissao = cal.data_inicio
+                   FROM saidas GROUP BY mes_emissao) f ON f.mes_emissao = cal.mes
       LEFT JOIN (SELECT mes_saida, sum(devolucao) AS devolucao
-                   FROM saidas GROUP BY mes_saida) d ON d.mes_saida = cal.data_inicio
-      LEFT JOIN entradas e ON e.mes_entrada = cal.data_inicio
+                   FROM saidas GROUP BY mes_saida) d ON d.mes_saida = cal.mes
+      LEFT JOIN entradas e ON e.mes_entrada = cal.mes
 ),
 -- credit = booked credit - returns; factor = own consumption / billing when both are
 -- greater than zero, else 0.

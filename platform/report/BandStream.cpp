@@ -20,12 +20,19 @@ StreamPosition BandStream::next(StreamPosition position) {
 }
 
 bool BandStream::atEnd(StreamPosition position) {
-    return position.step > m_groupCount && !m_hasRow(position.row);
+    return position.step > m_groupCount && !hasRow(position.row);
+}
+
+bool BandStream::askForRow(int row) {
+    if (!m_hasRow(row))
+        return false;
+    m_rowsSeen = row + 1;
+    return true;
 }
 
 StreamPosition BandStream::advance(StreamPosition position) {
     ++position.step;
-    if (position.step > 2 * m_groupCount && m_hasRow(position.row)) {
+    if (position.step > 2 * m_groupCount && hasRow(position.row)) {
         ++position.row;
         position.step = 0;
     }
@@ -37,7 +44,7 @@ StreamPosition BandStream::advance(StreamPosition position) {
 bool BandStream::holdsBand(StreamPosition position) {
     const int row = position.row;
     const int step = position.step;
-    if (m_hasRow(row)) {
+    if (hasRow(row)) {
         if (step < m_groupCount)
             return row > 0 && m_groupCount - 1 - step >= breakLevel(row);
         if (step < 2 * m_groupCount)
@@ -50,7 +57,7 @@ bool BandStream::holdsBand(StreamPosition position) {
 StreamBand BandStream::at(StreamPosition position) {
     const int row = position.row;
     const int step = position.step;
-    if (m_hasRow(row)) {
+    if (hasRow(row)) {
         if (step < m_groupCount)
             return {Band::Kind::GroupFooter, m_groupCount - 1 - step, row - 1};
         if (step < 2 * m_groupCount)
@@ -66,14 +73,14 @@ StreamBand BandStream::at(StreamPosition position) {
 int BandStream::breakLevel(int row) {
     if (row == 0)
         return 0;
-    if (row == m_breakRow)
-        return m_breakLevel;
-    int level = 0;
-    while (level < m_groupCount && m_sameKey(row, level))
-        ++level;
-    m_breakRow = row;
-    m_breakLevel = level;
-    return level;
+    KnownBreak& known = m_knownBreaks[size_t(row) % m_knownBreaks.size()];
+    if (known.row != row) {
+        int level = 0;
+        while (level < m_groupCount && m_sameKey(row, level))
+            ++level;
+        known = {row, level};
+    }
+    return known.level;
 }
 
 int BandStream::openLevels(const StreamBand& band) const {

@@ -7,6 +7,7 @@
 // exists when it needs to know.
 #include "platform/report/Band.h"
 
+#include <array>
 #include <functional>
 
 namespace plat::report {
@@ -57,15 +58,23 @@ public:
     int openLevels(const StreamBand& band) const;
 
 private:
+    bool hasRow(int row) { return row < m_rowsSeen || askForRow(row); }
+    bool askForRow(int row);
     StreamPosition advance(StreamPosition position);
     bool holdsBand(StreamPosition position);
 
     int m_groupCount;
     HasRow m_hasRow;
     SameKey m_sameKey;
-    // The last break level worked out: each row is asked about once per step.
-    int m_breakRow = -1;
-    int m_breakLevel = 0;
+    // Rows known to exist: they stay, so only rows past them need asking about.
+    int m_rowsSeen = 0;
+    // Break levels worked out lately, by row modulo their number: a row is asked about at
+    // each of its steps, and a kept-together group looks a few rows ahead.
+    struct KnownBreak {
+        int row = -1;
+        int level = 0;
+    };
+    std::array<KnownBreak, 64> m_knownBreaks;
 };
 
 } // namespace plat::report

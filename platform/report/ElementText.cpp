@@ -60,8 +60,8 @@ QString ElementText::text(const Element* e, int row, const RunningValues* values
     }
     case Element::Type::DBCalc: {
         const auto* sum = static_cast<const DBCalc*>(e);
-        const QString total = values ? values->sums[size_t(m_sumIndex.at(e))].toString()
-                                     : QStringLiteral("0");
+        const QString total =
+            values ? values->sums[size_t(m_sumIndex.at(e))].toString() : QStringLiteral("0");
         if (sum->displayFormat.isEmpty())
             return QString(total).replace(QLatin1Char('.'), m_locale.decimalPoint());
         return formatNumber(total, sum->displayFormat, m_locale);
@@ -79,9 +79,8 @@ QString ElementText::systemText(const Element* e, int page) const {
     switch (variable->kind) {
     case SystemVariable::Kind::PrintDateTime:
         return formatDateTime(m_printDateTime,
-                              variable->displayFormat.isEmpty()
-                                  ? QStringLiteral("dd/mm/yyyy hh:nn")
-                                  : variable->displayFormat,
+                              variable->displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn")
+                                                                : variable->displayFormat,
                               m_locale);
     case SystemVariable::Kind::PrintDate:
         return formatDateTime(m_printDateTime,

@@ -54,8 +54,8 @@ void PagePainter::drawText(QPainter& painter, const TextElement* e, int row, con
         static_cast<const DBText*>(e)->suppressRepeatedValues) {
         int& lastPrinted = values.lastPrinted[size_t(m_texts.suppressedIndex(e))];
         const int previous = lastPrinted;
-        const bool repeated = previous >= 0 && row >= 0 &&
-                              m_pipeline.sameValue(previous, row, m_texts.column(e));
+        const bool repeated =
+            previous >= 0 && row >= 0 && m_pipeline.sameValue(previous, row, m_texts.column(e));
         if (inPart(top))
             lastPrinted = row;
         if (repeated)
@@ -69,7 +69,7 @@ void PagePainter::drawText(QPainter& painter, const TextElement* e, int row, con
     const double lineSpacing = m_metrics.font(e).lineSpacing;
     const TextLines lines = m_metrics.wrap(e, text);
     // Outside a stretching band the text keeps to its box (or the band).
-    const double limit = e->band()->stretch ? part.bandHeight
+    const double limit = e->band()->stretch  ? part.bandHeight
                          : e->box.height > 0 ? top + mmToPt(e->box.height)
                                              : part.bandHeight;
     for (size_t i = 0; i < lines.size(); ++i) {

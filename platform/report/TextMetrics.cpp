@@ -85,9 +85,8 @@ double TextMetrics::bandHeight(const Band& band, int row) {
             continue;
         QString text = m_texts.text(e, row, nullptr);
         const double lines = double(wrap(textElement, text).size());
-        const double bottom =
-            mmToPt(e->box.top) +
-            std::max(mmToPt(e->box.height), lines * font(textElement).lineSpacing);
+        const double bottom = mmToPt(e->box.top) + std::max(mmToPt(e->box.height),
+                                                            lines * font(textElement).lineSpacing);
         height = std::max(height, bottom);
     }
     return height;
@@ -126,8 +125,8 @@ double TextMetrics::splitPoint(const Band& band, int row, double from, double li
             QString text = m_texts.text(e, row, nullptr);
             const size_t count = wrap(textElement, text).size();
             for (size_t i = 0; i < count; ++i)
-                moved |= keepWhole(top + double(i) * lineSpacing,
-                                   top + double(i + 1) * lineSpacing);
+                moved |=
+                    keepWhole(top + double(i) * lineSpacing, top + double(i + 1) * lineSpacing);
         }
     }
     return cut > from + Tolerance ? cut : limit;

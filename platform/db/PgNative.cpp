@@ -209,6 +209,10 @@ PgResultPtr nextRow(PgConnection* conn, PgResultPtr* endResult) {
 }
 
 bool rowReady(PgConnection* conn) {
+    // What has arrived is looked at first: reading the socket moves the unread input to the
+    // front of libpq's buffer, which, done for every row, costs the whole buffer each time.
+    if (!PQisBusy(conn))
+        return true;
     // A broken connection reads as ready: nextRow then raises its error.
     if (!PQconsumeInput(conn))
         return true;

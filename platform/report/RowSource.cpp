@@ -106,13 +106,17 @@ bool QueryRowSource::readNext(std::vector<QVariant>& values) {
     m_handedOut = false;
     if (m_query->eof())
         return false;
+    handOut(values);
+    return true;
+}
+
+void QueryRowSource::handOut(std::vector<QVariant>& values) {
     const int columns = m_query->fieldCount();
     values.resize(size_t(columns));
     for (int c = 0; c < columns; ++c)
         values[size_t(c)] = m_query->valueAt(m_query->recNo(), c);
     m_handedOut = true;
     m_handedOutRun = m_query->executions();
-    return true;
 }
 
 bool QueryRowSource::nextReady() {
@@ -178,11 +182,7 @@ bool QueryPartsSource::atEnd() {
 bool QueryPartsSource::readNext(std::vector<QVariant>& values) {
     if (step(true) != Step::Row)
         return false;
-    const int columns = m_query->fieldCount();
-    values.resize(size_t(columns));
-    for (int c = 0; c < columns; ++c)
-        values[size_t(c)] = m_query->valueAt(m_query->recNo(), c);
-    m_handedOut = true;
+    handOut(values);
     return true;
 }
 
@@ -303,17 +303,14 @@ bool ReadAheadSource::waitReady(int milliseconds) {
 void ReadAheadSource::stop() {
     if (!m_reader.joinable())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_changed.notify_all();
-    }
-    // A reader waiting for the server returns once the statement is cancelled.
     bool ended;
     {
         std::lock_guard lock(m_mutex);
+        m_stopping = true;
         ended = m_ended;
+        m_changed.notify_all();
     }
+    // A reader waiting for the server returns once the statement is cancelled.
     if (!ended && m_interrupt)
         m_interrupt();
     m_reader.join();

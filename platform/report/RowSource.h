@@ -92,6 +92,8 @@ public:
     plat::db::Query* query() const { return m_query; }
 
 protected:
+    // Copies the query's current row into values and marks it handed out.
+    void handOut(std::vector<QVariant>& values);
     // Forward-only: the row just handed out; the query moves on only when the next one is
     // asked for, so that nextReady can tell whether moving on would wait.
     bool m_handedOut = false;

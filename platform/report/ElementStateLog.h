@@ -19,8 +19,9 @@ public:
     // Takes the elements' state as it is now; returns its id.
     int capture();
     // Puts the elements in a state taken before.
-    void apply(int state);
-    // Takes the state a handler has just left and records it as the next handler's.
+    void apply(int id);
+    // Takes the state left by the handler that has just run; handlers are numbered in the
+    // order they ran. Returns the state's id.
     int record();
     // Puts the elements in the state the handler of that number left; returns its id.
     int replay(int handler);

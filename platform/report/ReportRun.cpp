@@ -28,6 +28,9 @@ struct PageStart {
 
 } // namespace
 
+// The run keeps what each page starts from and walks pages: the band stream says which band
+// comes next, the text metrics how tall it is, the page painter draws it, and the state log
+// gives later walks the element state the band handlers left on the first.
 struct ReportRun::Impl {
     Report& report;
     DataPipeline& pipeline;
@@ -61,20 +64,20 @@ struct ReportRun::Impl {
     // State of one walk over a page.
     struct Walk {
         StreamPosition position;
-        double offset = 0;
+        double offset = 0; // points of the band at position already printed
         RunningValues values;
-        int handlers = 0;
-        int state = 0;
-        double y = 0;
+        int handlers = 0; // handlers run so far
+        int state = 0;    // the element state
+        double y = 0;     // points of the body filled
         bool content = false;
-        int lastRow = -1;
-        QPainter* painter = nullptr;
+        int lastRow = -1;            // the last row printed on the page
+        QPainter* painter = nullptr; // none while pages are only laid out
     };
 
-    explicit Impl(Report& r)
-        : report(r), pipeline(r.pipeline()), rows(r.pipeline().rows()),
+    explicit Impl(Report& owner)
+        : report(owner), pipeline(owner.pipeline()), rows(owner.pipeline().rows()),
           stream(
-              int(r.groups().size()), [this](int row) { return hasRow(row); },
+              int(owner.groups().size()), [this](int row) { return hasRow(row); },
               [this](int row, int level) {
                   return rows.sameValue(row, row - 1, groupColumns[size_t(level)]);
               }) {}

@@ -49,8 +49,9 @@ public:
     explicit TextMetrics(ElementText& texts);
 
     LayoutFont& font(const TextElement* element);
-    // Breaks a text at word boundaries (or anywhere in a word too long) within the element's
-    // width; line breaks in the text become line separators and carriage returns go first.
+    // Breaks a text at word boundaries (or inside a word too long) within the element's
+    // width. The text is changed to what the lines index: line feeds become line
+    // separators, carriage returns go.
     TextLines wrap(const TextElement* element, QString& text);
     // Height of a band for a row: its own, or in a stretching band what its wrapped texts
     // need to show whole.

@@ -88,10 +88,10 @@ TEST(BandStream, BandsForRowsAndGroups) {
          {"a", "a", "b", "c", "c"},
          "H0/0 D/0 D/1 F0/1 H0/2 D/2 F0/2 H0/3 D/3 D/4 F0/4 S/4"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ArrivingRows rows{c.keys};
-        BandStream stream = rows.stream(c.groups);
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.what);
+        ArrivingRows rows{example.keys};
+        BandStream stream = rows.stream(example.groups);
         QStringList yielded;
         std::vector<StreamPosition> positions;
         for (StreamPosition at = stream.first(); !stream.atEnd(at); at = stream.next(at)) {
@@ -103,8 +103,8 @@ TEST(BandStream, BandsForRowsAndGroups) {
             EXPECT_LE(rows.highestAsked, band.row + 1) << name(band).toStdString();
             ASSERT_LE(yielded.size(), 100) << "the stream does not end";
         }
-        EXPECT_EQ(yielded.join(' ').toStdString(), c.bands);
-        EXPECT_EQ(rows.read, int(c.keys.size()));
+        EXPECT_EQ(yielded.join(' ').toStdString(), example.bands);
+        EXPECT_EQ(rows.read, int(example.keys.size()));
 
         // A page that starts at any of these places goes on with the same bands.
         for (size_t i = 0; i < positions.size(); ++i) {

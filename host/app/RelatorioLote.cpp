@@ -54,14 +54,6 @@ bool empresaExiste(int empresa) {
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
-Estorno::Consulta consultaDe(const Estorno::Computacao& c) {
-    if (c.analitico)
-        return c.estornoCredito ? Estorno::Consulta::AnaliticoEstornoCredito
-                                : Estorno::Consulta::Analitico;
-    return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito
-                            : Estorno::Consulta::Sintetico;
-}
-
 // --efd: the month's E111 line instead of a report.
 int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QString& mes,
                 bool estornoCredito, const QString& arquivo) {
@@ -115,8 +107,10 @@ int executar(const QCommandLineParser& args) {
         throw ErroArgumento(QStringLiteral(
             "informe um só destino: --pdf ARQUIVO, --csv ARQUIVO ou --xlsx ARQUIVO"));
 
-    const Estorno::Computacao& escolha = Estorno::escolherComputacao(
-        forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
+    const Estorno::Relatorio& escolha = Estorno::relatorio(
+        forma == QLatin1String("analitico") ? Estorno::Forma::Analitico : Estorno::Forma::Sintetico,
+        tipo == QLatin1String("consumo") ? Estorno::Tipo::ConsumoProprio
+                                         : Estorno::Tipo::EstornoCredito);
 
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
@@ -138,13 +132,13 @@ int executar(const QCommandLineParser& args) {
         textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
     // A spreadsheet takes its parameters from the header, filled before the rows come.
-    auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
+    auto layout = escolha.criarLayout();
     if (!xlsx.isEmpty())
-        Estorno::preencherCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+        Estorno::preencherCabecalho(escolha, *layout, textoEmpresa, QString::number(ano), textoMes);
 
     AcompanhamentoLote acompanhamento(plat::db::nativeConnection(modulo->Database1->connection()));
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
     // Rows are taken as the server sends them (straight to the CSV, or into the layout's
     // compact store), never held whole by the connection.
@@ -175,7 +169,7 @@ int executar(const QCommandLineParser& args) {
     }
     plat::report::Report* raw = layout.get();
     layout->beforePrint = [&] {
-        Estorno::preencherCabecalho(*raw, textoEmpresa, QString::number(ano), textoMes);
+        Estorno::preencherCabecalho(escolha, *raw, textoEmpresa, QString::number(ano), textoMes);
     };
     layout->printToPdf(pdf);
     return Ok;

@@ -477,36 +477,38 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
     return r;
 }
 
-std::unique_ptr<Report> criarLayout(const QString& nome) {
-    using Fabrica = std::unique_ptr<Report> (*)();
-    static const std::pair<const char*, Fabrica> fabricas[] = {
-        {"RB_RelatorioSintetico", criarRB_RelatorioSintetico},
-        {"RB_RelatorioAnaliticos", criarRB_RelatorioAnaliticos},
-        {"RB_RelatorioSinteticoEstornoCredito", criarRB_RelatorioSinteticoEstornoCredito},
-        {"RB_RelatorioAnaliticosEstornoCredito", criarRB_RelatorioAnaliticosEstornoCredito},
-    };
-    for (const auto& [n, fabrica] : fabricas)
-        if (nome == QLatin1String(n))
-            return fabrica();
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nome));
+namespace {
+
+// The four reports, by form, then kind.
+const Relatorio kRelatorios[] = {
+    {Forma::Analitico, Tipo::ConsumoProprio, "Qr_RelatorioAnalitico", criarRB_RelatorioAnaliticos,
+     kAnalitico},
+    {Forma::Analitico, Tipo::EstornoCredito, "Qr_RelatorioAnaliticoEstornoCredito",
+     criarRB_RelatorioAnaliticosEstornoCredito, kAnaliticoCredito},
+    {Forma::Sintetico, Tipo::ConsumoProprio, "Qr_RelatorioSintetico", criarRB_RelatorioSintetico,
+     kSintetico},
+    {Forma::Sintetico, Tipo::EstornoCredito, "Qr_RelatorioSinteticoEstornoCredito",
+     criarRB_RelatorioSinteticoEstornoCredito, kSinteticoCredito},
+};
+
+} // namespace
+
+const Relatorio& relatorio(Forma forma, Tipo tipo) {
+    return kRelatorios[int(forma) * 2 + int(tipo)];
 }
 
-const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout) {
-    static const std::pair<const char*, const ElementosCabecalho*> tabela[] = {
-        {"RB_RelatorioSintetico", &kSintetico},
-        {"RB_RelatorioAnaliticos", &kAnalitico},
-        {"RB_RelatorioSinteticoEstornoCredito", &kSinteticoCredito},
-        {"RB_RelatorioAnaliticosEstornoCredito", &kAnaliticoCredito},
-    };
-    for (const auto& [n, e] : tabela)
-        if (nomeLayout == QLatin1String(n))
-            return *e;
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
+const Relatorio& escolherRelatorio(int posicaoOpcoes, int posicaoTipo) {
+    return relatorio(posicaoOpcoes == 0 ? Forma::Analitico : Forma::Sintetico,
+                     posicaoTipo == 0 ? Tipo::ConsumoProprio : Tipo::EstornoCredito);
 }
 
-void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
-                        const QString& textoMes) {
-    const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
+std::span<const Relatorio, 4> relatorios() {
+    return kRelatorios;
+}
+
+void preencherCabecalho(const Relatorio& relatorio, Report& layout, const QString& textoEmpresa,
+                        const QString& textoAno, const QString& textoMes) {
+    const ElementosCabecalho& nomes = relatorio.cabecalho;
     Image* logo = layout.element<Image>(QString::fromLatin1(nomes.logo));
     if (logo->visible && logo->tag == 0) {
         logo->tag = 1;
@@ -520,15 +522,14 @@ void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QStri
     const QString usuario = UsuarioBanco();
     layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = usuario;
 
-    const Computacao& computacao = computacaoDoLayout(layout.name());
     bool anoNumerico = false;
     const int ano = textoAno.trimmed().toInt(&anoNumerico);
     layout.parameters = {
         {QStringLiteral("Empresa"), textoEmpresa},
         {QStringLiteral("Ano"), anoNumerico ? QVariant(ano) : QVariant(textoAno)},
         {QStringLiteral("Mês"), textoMes.trimmed()},
-        {QStringLiteral("Tipo"), itensTipo().value(computacao.estornoCredito ? 1 : 0)},
-        {QStringLiteral("Forma"), itensOpcoes().value(computacao.analitico ? 0 : 1)},
+        {QStringLiteral("Tipo"), itensTipo().value(int(relatorio.tipo))},
+        {QStringLiteral("Forma"), itensOpcoes().value(int(relatorio.forma))},
         {QStringLiteral("Usuário"), usuario},
     };
 }

@@ -1,6 +1,5 @@
 #include "reports/estorno/ListasEstorno.h"
 
-#include "platform/app/Exceptions.h"
 #include "platform/db/Query.h"
 
 namespace Estorno {
@@ -35,30 +34,6 @@ QStringList sqlMeses() {
         QStringLiteral("       AS nomes_meses (numero, nome)"),
         QStringLiteral(" ORDER BY 1"),
     };
-}
-
-const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo) {
-    static const Computacao tabela[2][2] = {
-        {{"Qr_RelatorioAnalitico", "DS_RelatorioAnalitico", "ppDBPpl_Analitico",
-          "RB_RelatorioAnaliticos", true, false, true},
-         {"Qr_RelatorioAnaliticoEstornoCredito", "DS_RelatorioAnaliticoEstornoCredito",
-          "ppDBP_AnaliticoEstornoCredito", "RB_RelatorioAnaliticosEstornoCredito", true, true,
-          true}},
-        {{"Qr_RelatorioSintetico", "DS_RelatorioSintetico", "ppDBPpl_Sintetico",
-          "RB_RelatorioSintetico", false, false, false},
-         {"Qr_RelatorioSinteticoEstornoCredito", "DS_RelatorioSinteticoEstornoCredito",
-          "ppDBP_SinteticoEstornoCredito", "RB_RelatorioSinteticoEstornoCredito", false, true,
-          false}},
-    };
-    return tabela[posicaoOpcoes == 0 ? 0 : 1][posicaoTipo == 0 ? 0 : 1];
-}
-
-const Computacao& computacaoDoLayout(const QString& nomeLayout) {
-    for (int opcoes : {0, 1})
-        for (int tipo : {0, 1})
-            if (nomeLayout == QLatin1String(escolherComputacao(opcoes, tipo).layout))
-                return escolherComputacao(opcoes, tipo);
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
 }
 
 QStringList itensTipo() {

@@ -1,6 +1,6 @@
 #pragma once
-// The report's shared pieces that need no window: the company and month lists, the
-// choice of computation by form and kind, and the binding of the report parameters.
+// The report's shared pieces that need no window: the company and month lists, the items
+// of the kind and form choices, and the binding of the report parameters.
 #include <QString>
 #include <QStringList>
 
@@ -16,22 +16,8 @@ QStringList sqlEmpresas();
 // "00" "<Todos>", then the twelve months (NUMERO, MES), named as the computations name them.
 QStringList sqlMeses();
 
-// One row of the dispatch table: which query, data source, pipeline and layout run for
-// a position of "Opções" (0 analytic, other synthetic) and of "Tipo" (0 own consumption,
-// other credit reversal).
-struct Computacao {
-    const char* query;
-    const char* dataSource;
-    const char* pipeline;
-    const char* layout;
-    bool analitico;
-    bool estornoCredito;
-    bool pipelineFechaConsulta;
-};
-const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo);
-// The computation a layout (RB_...) shows; raises plat::Exception for an unknown name.
-const Computacao& computacaoDoLayout(const QString& nomeLayout);
-// The items of "Tipo" and of "Opções", in the order of their positions.
+// The items of "Tipo" and of "Opções", in the order of their positions (Tipo and Forma of
+// LayoutsEstorno.h).
 QStringList itensTipo();
 QStringList itensOpcoes();
 

@@ -101,11 +101,11 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
     return t;
 }
 
-QStringList ConsultasTeste::colunasETipos(Estorno::Consulta consulta) const {
+QStringList ConsultasTeste::colunasETipos(const Estorno::Relatorio& relatorio) const {
     // The statement as a view (parameters written in as the window's values) tells the
     // server's own names and types of its columns.
     const auto parsed =
-        plat::db::Query::parse(Estorno::linhasConsulta(consulta).join(QLatin1Char('\n')));
+        plat::db::Query::parse(Estorno::linhasConsulta(relatorio.consulta).join(QLatin1Char('\n')));
     QString sql;
     int n = 0;
     for (const QChar c : parsed.text) {

@@ -12,17 +12,21 @@
 -- merged in the report's order, so one sort serves the merge, the month sums and the order
 -- (only the merged line's identifier, the last key, is sorted again within ties).
 -- It goes on from the shared blocks (Blocos.sql).
--- The classified lines of the group whose exit or entry date falls in a chosen month.
+-- The classified lines of the group whose exit or entry date falls in a chosen month. The
+-- month is looked up with an outer join and the test below rather than an inner join: the
+-- server then expects, rightly, nearly every line of the span to stay, and sums them by
+-- hashing instead of sorting them all.
 classificadas AS NOT MATERIALIZED (
     SELECT ec.*
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
       JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
-       AND ec.data_saida_entrada <= cal.data_final
+      LEFT JOIN calendario cal
+             ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
+            AND ec.data_saida_entrada <= cal.data_final
      WHERE ec.data_saida_entrada >= periodo.data_inicio
        AND ec.data_saida_entrada < periodo.data_fim
+       AND COALESCE(cal.mes, '') <> ''
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.
 somas AS (

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "tests/support/SqlComValores.h"
 
 #include <QCoreApplication>
@@ -255,21 +256,24 @@ int main(int argc, char** argv) {
     };
     // The sorted floor (analytic computations only) is timed as the window reads it: the
     // rows fetched, since sending them is part of what it stands for.
+    using Estorno::Forma;
+    using Estorno::Tipo;
     struct Item {
-        Estorno::Consulta consulta;
+        const Estorno::Relatorio& relatorio;
         QStringList piso;
         QStringList ordenado;
     } itens[] = {
-        {Estorno::Consulta::Sintetico, piso(kPisoDocumentos), {}},
-        {Estorno::Consulta::Analitico, piso(kPisoDocumentos), piso(kOrdemDocumentos)},
-        {Estorno::Consulta::SinteticoEstornoCredito, piso(kPisoMemoria), {}},
-        {Estorno::Consulta::AnaliticoEstornoCredito, piso(kPisoClassificadas),
+        {Estorno::relatorio(Forma::Sintetico, Tipo::ConsumoProprio), piso(kPisoDocumentos), {}},
+        {Estorno::relatorio(Forma::Analitico, Tipo::ConsumoProprio), piso(kPisoDocumentos),
+         piso(kOrdemDocumentos)},
+        {Estorno::relatorio(Forma::Sintetico, Tipo::EstornoCredito), piso(kPisoMemoria), {}},
+        {Estorno::relatorio(Forma::Analitico, Tipo::EstornoCredito), piso(kPisoClassificadas),
          piso(kOrdemClassificadas)},
     };
     Bancada bancada(conexao, p);
     try {
         for (const Item& item : itens) {
-            const QStringList consulta = Estorno::linhasConsulta(item.consulta);
+            const QStringList consulta = Estorno::linhasConsulta(item.relatorio.consulta);
             int linhas = 0, linhasPiso = 0;
             // once to warm the caches
             bancada.servidor(item.piso);
@@ -287,13 +291,13 @@ int main(int argc, char** argv) {
             const double p1 = mediana(ps), c1 = mediana(cs), p2 = mediana(pj), c2 = mediana(cj);
             if (oj.empty()) {
                 std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11s %7s\n",
-                            qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1,
-                            c1 / p1, p2, c2, c2 / p2, "-", "-");
+                            item.relatorio.consulta, linhas, p1, c1, c1 / p1, p2, c2, c2 / p2, "-",
+                            "-");
             } else {
                 const double o = mediana(oj);
                 std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11.1f %7.2f\n",
-                            qPrintable(Estorno::nomeConsulta(item.consulta)), linhas, p1, c1,
-                            c1 / p1, p2, c2, c2 / p2, o, c2 / o);
+                            item.relatorio.consulta, linhas, p1, c1, c1 / p1, p2, c2, c2 / p2, o,
+                            c2 / o);
             }
             std::fflush(stdout);
             if (!planos.isEmpty()) {
@@ -301,7 +305,7 @@ int main(int argc, char** argv) {
                 QString plano, planoPiso;
                 bancada.servidor(consulta, &plano);
                 bancada.servidor(item.piso, &planoPiso);
-                QFile f(planos + QLatin1Char('/') + Estorno::nomeConsulta(item.consulta) +
+                QFile f(planos + QLatin1Char('/') + QString::fromLatin1(item.relatorio.consulta) +
                         QStringLiteral(".txt"));
                 if (f.open(QIODevice::WriteOnly))
                     f.write((plano + QStringLiteral("\n-- floor\n") + planoPiso).toUtf8());

@@ -55,14 +55,6 @@ bool empresaExiste(int empresa) {
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
-Estorno::Consulta consultaDe(const Estorno::Computacao& c) {
-    if (c.analitico)
-        return c.estornoCredito ? Estorno::Consulta::AnaliticoEstornoCredito
-                                : Estorno::Consulta::Analitico;
-    return c.estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito
-                            : Estorno::Consulta::Sintetico;
-}
-
 // --efd: the month's E111 line instead of a report.
 int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QString& mes,
                 bool estornoCredito, const QString& arquivo) {
@@ -116,8 +108,10 @@ int executar(const QCommandLineParser& args) {
         throw ErroArgumento(QStringLiteral(
             "informe um só destino: --pdf ARQUIVO, --csv ARQUIVO ou --xlsx ARQUIVO"));
 
-    const Estorno::Computacao& escolha = Estorno::escolherComputacao(
-        forma == QLatin1String("analitico") ? 0 : 1, tipo == QLatin1String("consumo") ? 0 : 1);
+    const Estorno::Relatorio& escolha = Estorno::relatorio(
+        forma == QLatin1String("analitico") ? Estorno::Forma::Analitico : Estorno::Forma::Sintetico,
+        tipo == QLatin1String("consumo") ? Estorno::Tipo::ConsumoProprio
+                                         : Estorno::Tipo::EstornoCredito);
 
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
@@ -139,16 +133,16 @@ int executar(const QCommandLineParser& args) {
         textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 
     // A spreadsheet takes its parameters from the header, filled before the rows come.
-    auto layout = Estorno::criarLayout(QString::fromLatin1(escolha.layout));
+    auto layout = escolha.criarLayout();
     const Estorno::Cabecalho cabecalho =
-        Estorno::lerCabecalho(*layout, textoEmpresa, QString::number(ano), textoMes);
+        Estorno::lerCabecalho(escolha, *layout, textoEmpresa, QString::number(ano), textoMes);
     if (!xlsx.isEmpty())
-        Estorno::preencherCabecalho(*layout, cabecalho);
+        Estorno::preencherCabecalho(escolha, *layout, cabecalho);
 
     plat::db::PgConnection* conexao = plat::db::nativeConnection(modulo->Database1->connection());
     AcompanhamentoLote acompanhamento(conexao);
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(consultaDe(escolha)));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
     // Rows are taken as the server sends them (straight to the CSV, or into the layout's
     // compact store), never held whole by the connection.
@@ -163,8 +157,7 @@ int executar(const QCommandLineParser& args) {
     if (!pdf.isEmpty()) {
         // Read as the window reads (a year month by month), on a thread of its own: the
         // server works on the next rows while pages are drawn. The tool owns its connection.
-        const Estorno::Leitura partes =
-            Estorno::leituraPorPartes(escolha.analitico, escolha.estornoCredito, mes);
+        const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
         auto meses = std::make_unique<plat::report::QueryPartsSource>(&consulta, partes.parametro,
                                                                       partes.valores);
         meses->open();
@@ -178,7 +171,7 @@ int executar(const QCommandLineParser& args) {
             acompanhamento.paginas(feitas, total);
         };
         plat::report::Report* raw = layout.get();
-        layout->beforePrint = [&] { Estorno::preencherCabecalho(*raw, cabecalho); };
+        layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
         layout->printToPdf(pdf);
         return Ok;
     }
@@ -197,6 +190,7 @@ int executar(const QCommandLineParser& args) {
     }
 
     layout->pipeline().setQuery(&consulta);
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
     plat::report::XlsxWriter::write(xlsx, *layout);
     return Ok;
 }

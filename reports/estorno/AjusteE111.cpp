@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 
 #include <QRegularExpression>
@@ -60,8 +61,9 @@ Decimal estornoDoMes(int empresa, int ano, const QString& mes, bool estornoCredi
         throw plat::Exception(
             QStringLiteral("A EFD é mensal: informe um mês de 01 a 12 (não \"%1\").").arg(mes));
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(
-        linhasConsulta(estornoCredito ? Consulta::SinteticoEstornoCredito : Consulta::Sintetico));
+    consulta.setSql(linhasConsulta(
+        relatorio(Forma::Sintetico, estornoCredito ? Tipo::EstornoCredito : Tipo::ConsumoProprio)
+            .consulta));
     vincularParametros(consulta, empresa, ano, mes);
     consulta.open();
     const int coluna = consulta.fieldNames().indexOf(

@@ -11,20 +11,6 @@ static void registrarConsultas() {
 
 namespace Estorno {
 
-QString nomeConsulta(Consulta consulta) {
-    switch (consulta) {
-    case Consulta::Sintetico:
-        return QStringLiteral("Qr_RelatorioSintetico");
-    case Consulta::Analitico:
-        return QStringLiteral("Qr_RelatorioAnalitico");
-    case Consulta::SinteticoEstornoCredito:
-        return QStringLiteral("Qr_RelatorioSinteticoEstornoCredito");
-    case Consulta::AnaliticoEstornoCredito:
-        return QStringLiteral("Qr_RelatorioAnaliticoEstornoCredito");
-    }
-    throw plat::Exception(QStringLiteral("Cálculo desconhecido: %1").arg(int(consulta)));
-}
-
 namespace {
 
 QStringList linhasRecurso(const QString& arquivo) {
@@ -42,9 +28,9 @@ QStringList linhasRecurso(const QString& arquivo) {
 
 } // namespace
 
-QStringList linhasConsulta(Consulta consulta) {
+QStringList linhasConsulta(const char* consulta) {
     // The shared building blocks open the statement's WITH list; the file goes on with its own.
-    return linhasRecurso(QStringLiteral("Blocos")) + linhasRecurso(nomeConsulta(consulta));
+    return linhasRecurso(QStringLiteral("Blocos")) + linhasRecurso(QString::fromLatin1(consulta));
 }
 
 } // namespace Estorno

@@ -4,15 +4,11 @@
 
 namespace Estorno {
 
-enum class Consulta { Sintetico, Analitico, SinteticoEstornoCredito, AnaliticoEstornoCredito };
-
-// The statement of a computation as lines (the shared building blocks of sql/Blocos.sql, then
-// the computation's own file), for plat::db::Query::setSql. Its parameters are
-// :CODIGO_EMPRESA and :ANO (numbers) and :MES (text, "00" for the whole year).
-QStringList linhasConsulta(Consulta consulta);
-
-// The query component's name of a computation (Qr_RelatorioSintetico, ...), which is also
-// the name of its file.
-QString nomeConsulta(Consulta consulta);
+// The statement of the computation whose query component is named consulta
+// (Relatorio::consulta: Qr_RelatorioSintetico, ...) as lines, for plat::db::Query::setSql:
+// the shared building blocks of sql/Blocos.sql, then the computation's own file. Its
+// parameters are :CODIGO_EMPRESA and :ANO (numbers) and :MES (text, "00" for the whole year).
+// Raises plat::Exception for a name that has no statement.
+QStringList linhasConsulta(const char* consulta);
 
 } // namespace Estorno

@@ -479,37 +479,48 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
     return r;
 }
 
-std::unique_ptr<Report> criarLayout(const QString& nome) {
-    using Fabrica = std::unique_ptr<Report> (*)();
-    static const std::pair<const char*, Fabrica> fabricas[] = {
-        {"RB_RelatorioSintetico", criarRB_RelatorioSintetico},
-        {"RB_RelatorioAnaliticos", criarRB_RelatorioAnaliticos},
-        {"RB_RelatorioSinteticoEstornoCredito", criarRB_RelatorioSinteticoEstornoCredito},
-        {"RB_RelatorioAnaliticosEstornoCredito", criarRB_RelatorioAnaliticosEstornoCredito},
-    };
-    for (const auto& [n, fabrica] : fabricas)
-        if (nome == QLatin1String(n))
-            return fabrica();
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nome));
+namespace {
+
+// The four reports, by form, then kind.
+const Relatorio kRelatorios[] = {
+    {Forma::Analitico, Tipo::ConsumoProprio, "Qr_RelatorioAnalitico", "MES",
+     criarRB_RelatorioAnaliticos, kAnalitico},
+    {Forma::Analitico, Tipo::EstornoCredito, "Qr_RelatorioAnaliticoEstornoCredito", "APURACAO_MES",
+     criarRB_RelatorioAnaliticosEstornoCredito, kAnaliticoCredito},
+    {Forma::Sintetico, Tipo::ConsumoProprio, "Qr_RelatorioSintetico", nullptr,
+     criarRB_RelatorioSintetico, kSintetico},
+    {Forma::Sintetico, Tipo::EstornoCredito, "Qr_RelatorioSinteticoEstornoCredito", nullptr,
+     criarRB_RelatorioSinteticoEstornoCredito, kSinteticoCredito},
+};
+
+} // namespace
+
+const Relatorio& relatorio(Forma forma, Tipo tipo) {
+    return kRelatorios[int(forma) * 2 + int(tipo)];
 }
 
-const ElementosCabecalho& elementosCabecalho(const QString& nomeLayout) {
-    static const std::pair<const char*, const ElementosCabecalho*> tabela[] = {
-        {"RB_RelatorioSintetico", &kSintetico},
-        {"RB_RelatorioAnaliticos", &kAnalitico},
-        {"RB_RelatorioSinteticoEstornoCredito", &kSinteticoCredito},
-        {"RB_RelatorioAnaliticosEstornoCredito", &kAnaliticoCredito},
-    };
-    for (const auto& [n, e] : tabela)
-        if (nomeLayout == QLatin1String(n))
-            return *e;
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
+const Relatorio& escolherRelatorio(int posicaoOpcoes, int posicaoTipo) {
+    return relatorio(posicaoOpcoes == 0 ? Forma::Analitico : Forma::Sintetico,
+                     posicaoTipo == 0 ? Tipo::ConsumoProprio : Tipo::EstornoCredito);
 }
 
-Cabecalho lerCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
-                       const QString& textoMes) {
-    const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
-    Image* logo = layout.element<Image>(QString::fromLatin1(nomes.logo));
+std::span<const Relatorio, 4> relatorios() {
+    return kRelatorios;
+}
+
+Leitura leituraPorPartes(const Relatorio& relatorio, const QString& mes) {
+    const QString todos = QStringLiteral("00");
+    if (!relatorio.parametroDoMes || mes != todos)
+        return {QStringLiteral("MES"), {mes}};
+    QStringList meses;
+    for (int m = 1; m <= 12; ++m)
+        meses << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+    return {QString::fromLatin1(relatorio.parametroDoMes), meses};
+}
+
+Cabecalho lerCabecalho(const Relatorio& relatorio, Report& layout, const QString& textoEmpresa,
+                       const QString& textoAno, const QString& textoMes) {
+    Image* logo = layout.element<Image>(QString::fromLatin1(relatorio.cabecalho.logo));
     if (logo->visible && logo->tag == 0) {
         logo->tag = 1;
         // LogotipoEmpresa never fails: no logo leaves the box blank.
@@ -519,32 +530,28 @@ Cabecalho lerCabecalho(Report& layout, const QString& textoEmpresa, const QStrin
     return {textoEmpresa, textoAno, textoMes, UsuarioBanco()};
 }
 
-void preencherCabecalho(Report& layout, const QString& textoEmpresa, const QString& textoAno,
-                        const QString& textoMes) {
-    preencherCabecalho(layout, lerCabecalho(layout, textoEmpresa, textoAno, textoMes));
+void preencherCabecalho(const Relatorio& relatorio, Report& layout, const QString& textoEmpresa,
+                        const QString& textoAno, const QString& textoMes) {
+    preencherCabecalho(relatorio, layout,
+                       lerCabecalho(relatorio, layout, textoEmpresa, textoAno, textoMes));
 }
 
-void preencherCabecalho(Report& layout, const Cabecalho& cabecalho) {
-    const ElementosCabecalho& nomes = elementosCabecalho(layout.name());
-    const QString& textoEmpresa = cabecalho.empresa;
-    const QString& textoAno = cabecalho.ano;
-    const QString& textoMes = cabecalho.mes;
-    const QString& usuario = cabecalho.usuario;
-    layout.element<Label>(QString::fromLatin1(nomes.empresa))->caption = textoEmpresa;
-    layout.element<Label>(QString::fromLatin1(nomes.ano))->caption = textoAno;
-    layout.element<Label>(QString::fromLatin1(nomes.mes))->caption = textoMes;
-    layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = usuario;
+void preencherCabecalho(const Relatorio& relatorio, Report& layout, const Cabecalho& cabecalho) {
+    const ElementosCabecalho& nomes = relatorio.cabecalho;
+    layout.element<Label>(QString::fromLatin1(nomes.empresa))->caption = cabecalho.empresa;
+    layout.element<Label>(QString::fromLatin1(nomes.ano))->caption = cabecalho.ano;
+    layout.element<Label>(QString::fromLatin1(nomes.mes))->caption = cabecalho.mes;
+    layout.element<Label>(QString::fromLatin1(nomes.usuario))->caption = cabecalho.usuario;
 
-    const Computacao& computacao = computacaoDoLayout(layout.name());
     bool anoNumerico = false;
-    const int ano = textoAno.trimmed().toInt(&anoNumerico);
+    const int ano = cabecalho.ano.trimmed().toInt(&anoNumerico);
     layout.parameters = {
-        {QStringLiteral("Empresa"), textoEmpresa},
-        {QStringLiteral("Ano"), anoNumerico ? QVariant(ano) : QVariant(textoAno)},
-        {QStringLiteral("Mês"), textoMes.trimmed()},
-        {QStringLiteral("Tipo"), itensTipo().value(computacao.estornoCredito ? 1 : 0)},
-        {QStringLiteral("Forma"), itensOpcoes().value(computacao.analitico ? 0 : 1)},
-        {QStringLiteral("Usuário"), usuario},
+        {QStringLiteral("Empresa"), cabecalho.empresa},
+        {QStringLiteral("Ano"), anoNumerico ? QVariant(ano) : QVariant(cabecalho.ano)},
+        {QStringLiteral("Mês"), cabecalho.mes.trimmed()},
+        {QStringLiteral("Tipo"), itensTipo().value(int(relatorio.tipo))},
+        {QStringLiteral("Forma"), itensOpcoes().value(int(relatorio.forma))},
+        {QStringLiteral("Usuário"), cabecalho.usuario},
     };
 }
 

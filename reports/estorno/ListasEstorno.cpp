@@ -1,6 +1,5 @@
 #include "reports/estorno/ListasEstorno.h"
 
-#include "platform/app/Exceptions.h"
 #include "platform/db/Query.h"
 
 namespace Estorno {
@@ -37,30 +36,6 @@ QStringList sqlMeses() {
     };
 }
 
-const Computacao& escolherComputacao(int posicaoOpcoes, int posicaoTipo) {
-    static const Computacao tabela[2][2] = {
-        {{"Qr_RelatorioAnalitico", "DS_RelatorioAnalitico", "ppDBPpl_Analitico",
-          "RB_RelatorioAnaliticos", true, false, true},
-         {"Qr_RelatorioAnaliticoEstornoCredito", "DS_RelatorioAnaliticoEstornoCredito",
-          "ppDBP_AnaliticoEstornoCredito", "RB_RelatorioAnaliticosEstornoCredito", true, true,
-          true}},
-        {{"Qr_RelatorioSintetico", "DS_RelatorioSintetico", "ppDBPpl_Sintetico",
-          "RB_RelatorioSintetico", false, false, false},
-         {"Qr_RelatorioSinteticoEstornoCredito", "DS_RelatorioSinteticoEstornoCredito",
-          "ppDBP_SinteticoEstornoCredito", "RB_RelatorioSinteticoEstornoCredito", false, true,
-          false}},
-    };
-    return tabela[posicaoOpcoes == 0 ? 0 : 1][posicaoTipo == 0 ? 0 : 1];
-}
-
-const Computacao& computacaoDoLayout(const QString& nomeLayout) {
-    for (int opcoes : {0, 1})
-        for (int tipo : {0, 1})
-            if (nomeLayout == QLatin1String(escolherComputacao(opcoes, tipo).layout))
-                return escolherComputacao(opcoes, tipo);
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(nomeLayout));
-}
-
 QStringList itensTipo() {
     return {QStringLiteral("Estornos Consumo Próprio"),
             QStringLiteral("Estornos de Créditos Proporcional as Saídas Beneficiadas")};
@@ -78,16 +53,6 @@ int anoCalendario(int digitado, int anoCorrente) {
     if (digitado < 50)
         return correnteNaPrimeiraMetade ? seculo + digitado : seculo + 100 + digitado;
     return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
-}
-
-Leitura leituraPorPartes(bool analitico, bool estornoCredito, const QString& mes) {
-    const QString todos = QStringLiteral("00");
-    if (!analitico || mes != todos)
-        return {QStringLiteral("MES"), {mes}};
-    QStringList meses;
-    for (int m = 1; m <= 12; ++m)
-        meses << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
-    return {estornoCredito ? QStringLiteral("APURACAO_MES") : QStringLiteral("MES"), meses};
 }
 
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes) {

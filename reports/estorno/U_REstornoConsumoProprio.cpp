@@ -36,10 +36,10 @@ QLabel* rotulo(QWidget* parent, const char* name, const QString& text, int x, in
     return l;
 }
 
-Query* consultaDoRelatorio(QObject* owner, const char* nome, Estorno::Consulta consulta) {
+Query* consultaDoRelatorio(QObject* owner, const Estorno::Relatorio& relatorio) {
     auto* q = new Query(owner, QStringLiteral("Data_Base"));
-    q->setObjectName(QString::fromLatin1(nome));
-    q->setSql(Estorno::linhasConsulta(consulta));
+    q->setObjectName(QString::fromLatin1(relatorio.consulta));
+    q->setSql(Estorno::linhasConsulta(relatorio.consulta));
     // The layout takes the rows as the server sends them into its own compact store, so
     // the whole result never sits in memory twice.
     q->setUnidirectional(true);
@@ -117,31 +117,18 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
     setTabOrder(RdG_Tipo, RdG_Opcoes);
 
-    Qr_RelatorioAnalitico =
-        consultaDoRelatorio(this, "Qr_RelatorioAnalitico", Estorno::Consulta::Analitico);
-    Qr_RelatorioAnaliticoEstornoCredito = consultaDoRelatorio(
-        this, "Qr_RelatorioAnaliticoEstornoCredito", Estorno::Consulta::AnaliticoEstornoCredito);
-    Qr_RelatorioSintetico =
-        consultaDoRelatorio(this, "Qr_RelatorioSintetico", Estorno::Consulta::Sintetico);
-    Qr_RelatorioSinteticoEstornoCredito = consultaDoRelatorio(
-        this, "Qr_RelatorioSinteticoEstornoCredito", Estorno::Consulta::SinteticoEstornoCredito);
-
-    RB_RelatorioAnaliticos = Estorno::criarRB_RelatorioAnaliticos();
-    RB_RelatorioAnaliticosEstornoCredito = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
-    RB_RelatorioSintetico = Estorno::criarRB_RelatorioSintetico();
-    RB_RelatorioSinteticoEstornoCredito = Estorno::criarRB_RelatorioSinteticoEstornoCredito();
-    RB_RelatorioAnaliticos->pipeline().setQuery(Qr_RelatorioAnalitico);
-    RB_RelatorioAnaliticosEstornoCredito->pipeline().setQuery(Qr_RelatorioAnaliticoEstornoCredito);
-    RB_RelatorioSintetico->pipeline().setQuery(Qr_RelatorioSintetico);
-    RB_RelatorioSinteticoEstornoCredito->pipeline().setQuery(Qr_RelatorioSinteticoEstornoCredito);
-    RB_RelatorioSintetico->beforePrint = [this] { RB_RelatorioSinteticoBeforePrint(this); };
-    RB_RelatorioAnaliticos->beforePrint = [this] { RB_RelatorioAnaliticosBeforePrint(this); };
-    RB_RelatorioSinteticoEstornoCredito->beforePrint = [this] {
-        RB_RelatorioSinteticoEstornoCreditoBeforePrint(this);
-    };
-    RB_RelatorioAnaliticosEstornoCredito->beforePrint = [this] {
-        RB_RelatorioAnaliticosEstornoCreditoBeforePrint(this);
-    };
+    using Estorno::Forma;
+    using Estorno::Tipo;
+    montar(Estorno::relatorio(Forma::Analitico, Tipo::ConsumoProprio), Qr_RelatorioAnalitico,
+           RB_RelatorioAnaliticos, &TF_REstornoConsumoProprio::RB_RelatorioAnaliticosBeforePrint);
+    montar(Estorno::relatorio(Forma::Analitico, Tipo::EstornoCredito),
+           Qr_RelatorioAnaliticoEstornoCredito, RB_RelatorioAnaliticosEstornoCredito,
+           &TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCreditoBeforePrint);
+    montar(Estorno::relatorio(Forma::Sintetico, Tipo::ConsumoProprio), Qr_RelatorioSintetico,
+           RB_RelatorioSintetico, &TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint);
+    montar(Estorno::relatorio(Forma::Sintetico, Tipo::EstornoCredito),
+           Qr_RelatorioSinteticoEstornoCredito, RB_RelatorioSinteticoEstornoCredito,
+           &TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCreditoBeforePrint);
 
     // Both buttons run the same handler; it tells them apart by the sender.
     B_Imprime->OnClick = Handler<TF_Print_Form>(this, &TF_Print_Form::B_VisualizaClick);
@@ -192,24 +179,33 @@ void TF_REstornoConsumoProprio::RdG_TipoClick(QObject*) {
     Lbl_InformacaoEstornoCredito->setVisible(RdG_Tipo->itemIndex() == 1);
 }
 
-Query* TF_REstornoConsumoProprio::consulta(const char* nome) const {
-    return findChild<Query*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly);
+// A report's query and layout under the system's names, bound to each other, its header
+// filled by the layout's before-print handler (a derived window may replace it).
+void TF_REstornoConsumoProprio::montar(
+    const Estorno::Relatorio& relatorio, Query*& membroConsulta,
+    std::unique_ptr<Report>& membroLayout,
+    void (TF_REstornoConsumoProprio::*antesDeImprimir)(QObject*)) {
+    membroConsulta = consultaDoRelatorio(this, relatorio);
+    membroLayout = relatorio.criarLayout();
+    membroLayout->pipeline().setQuery(membroConsulta);
+    membroLayout->beforePrint = [this, antesDeImprimir] { (this->*antesDeImprimir)(this); };
+    m_componentes[int(relatorio.forma)][int(relatorio.tipo)] = {membroConsulta, membroLayout.get()};
 }
 
-Report* TF_REstornoConsumoProprio::layout(const char* nome) const {
-    for (Report* r : {RB_RelatorioAnaliticos.get(), RB_RelatorioAnaliticosEstornoCredito.get(),
-                      RB_RelatorioSintetico.get(), RB_RelatorioSinteticoEstornoCredito.get()})
-        if (r->name() == QLatin1String(nome))
-            return r;
-    throw plat::Exception(QStringLiteral("Relatório desconhecido: %1").arg(QLatin1String(nome)));
+Query* TF_REstornoConsumoProprio::consulta(const Estorno::Relatorio& relatorio) const {
+    return m_componentes[int(relatorio.forma)][int(relatorio.tipo)].consulta;
+}
+
+Report* TF_REstornoConsumoProprio::layout(const Estorno::Relatorio& relatorio) const {
+    return m_componentes[int(relatorio.forma)][int(relatorio.tipo)].layout;
 }
 
 void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     TF_Print_Form::B_VisualizaClick(Sender);
-    const Estorno::Computacao& escolha =
-        Estorno::escolherComputacao(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
-    Query* q = consulta(escolha.query);
-    Report* relatorio = layout(escolha.layout);
+    const Estorno::Relatorio& escolha =
+        Estorno::escolherRelatorio(RdG_Opcoes->itemIndex(), RdG_Tipo->itemIndex());
+    Query* q = consulta(escolha);
+    Report* relatorio = layout(escolha);
 
     q->close();
     // A year that is not a whole number reads as 0; one or two digits mean the nearest
@@ -222,14 +218,13 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
         ano = Estorno::anoCalendario(ano, DataHoraServidor().date().year());
         SpnEdt_Ano_Calendario->setValue(ano);
     }
-    m_cabecalho = Estorno::lerCabecalho(*relatorio, DBLookupComboBox1->displayText(),
+    m_cabecalho = Estorno::lerCabecalho(escolha, *relatorio, DBLookupComboBox1->displayText(),
                                         SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
     const QString mes = DBLkpC_MEs->keyAsString();
     Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
     // The pages show as soon as the first part's rows are in; the rest come while the user
     // reads.
-    const Estorno::Leitura partes =
-        Estorno::leituraPorPartes(escolha.analitico, escolha.estornoCredito, mes);
+    const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
     auto fonte =
         std::make_unique<plat::report::QueryPartsSource>(q, partes.parametro, partes.valores);
     plat::report::QueryPartsSource* leitura = fonte.get();
@@ -259,22 +254,26 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     preview->Execute(relatorio);
 }
 
-void TF_REstornoConsumoProprio::preencherCabecalho(Report& relatorio) {
-    Estorno::preencherCabecalho(relatorio, m_cabecalho);
+void TF_REstornoConsumoProprio::preencherCabecalho(const Estorno::Relatorio& relatorio) {
+    Estorno::preencherCabecalho(relatorio, *layout(relatorio), m_cabecalho);
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*) {
-    preencherCabecalho(*RB_RelatorioSintetico);
+    preencherCabecalho(
+        Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::ConsumoProprio));
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosBeforePrint(QObject*) {
-    preencherCabecalho(*RB_RelatorioAnaliticos);
+    preencherCabecalho(
+        Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::ConsumoProprio));
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioSinteticoEstornoCreditoBeforePrint(QObject*) {
-    preencherCabecalho(*RB_RelatorioSinteticoEstornoCredito);
+    preencherCabecalho(
+        Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::EstornoCredito));
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioAnaliticosEstornoCreditoBeforePrint(QObject*) {
-    preencherCabecalho(*RB_RelatorioAnaliticosEstornoCredito);
+    preencherCabecalho(
+        Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::EstornoCredito));
 }

@@ -20,6 +20,9 @@ namespace plat::dbwidgets {
 class DBLookupComboBox;
 class RadioGroup;
 } // namespace plat::dbwidgets
+namespace Estorno {
+struct Relatorio;
+}
 
 class TF_REstornoConsumoProprio : public TF_Print_Form {
     Q_OBJECT
@@ -76,9 +79,19 @@ public:
     std::function<QDateTime()> relogioLocal = [] { return QDateTime::currentDateTime(); };
 
 private:
-    plat::db::Query* consulta(const char* nome) const;
-    plat::report::Report* layout(const char* nome) const;
-    void preencherCabecalho(plat::report::Report& layout);
+    // The window's query and layout of each report of the table, by form and kind.
+    struct Componentes {
+        plat::db::Query* consulta = nullptr;
+        plat::report::Report* layout = nullptr;
+    };
+    Componentes m_componentes[2][2];
+
+    void montar(const Estorno::Relatorio& relatorio, plat::db::Query*& membroConsulta,
+                std::unique_ptr<plat::report::Report>& membroLayout,
+                void (TF_REstornoConsumoProprio::*antesDeImprimir)(QObject*));
+    plat::db::Query* consulta(const Estorno::Relatorio& relatorio) const;
+    plat::report::Report* layout(const Estorno::Relatorio& relatorio) const;
+    void preencherCabecalho(const Estorno::Relatorio& relatorio);
     // Read from the server when a report is asked for, before its rows start coming.
     Estorno::Cabecalho m_cabecalho;
 };

@@ -59,13 +59,13 @@ protected:
     // which sums the month's rows exactly and rounds last, as each printed figure does.
     QString impresso(int empresa, const QString& mes, bool estornoCredito) const {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-        q.setSql(Estorno::linhasConsulta(estornoCredito ? Estorno::Consulta::SinteticoEstornoCredito
-                                                        : Estorno::Consulta::Sintetico));
+        const Estorno::Relatorio& sintetico = Estorno::relatorio(
+            Estorno::Forma::Sintetico,
+            estornoCredito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio);
+        q.setSql(Estorno::linhasConsulta(sintetico.consulta));
         Estorno::vincularParametros(q, empresa, 2026, mes);
         q.open();
-        auto layout = Estorno::criarLayout(
-            estornoCredito ? QStringLiteral("RB_RelatorioSinteticoEstornoCredito")
-                           : QStringLiteral("RB_RelatorioSintetico"));
+        auto layout = sintetico.criarLayout();
         layout->pipeline().setQuery(&q);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("s.pdf"));

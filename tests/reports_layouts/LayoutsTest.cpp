@@ -49,19 +49,22 @@ protected:
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.attach(pg.handle());
     }
-    void preparar(Report& r, const QStringList& campos, std::vector<QVariantList> linhas) {
+    void preparar(const Estorno::Relatorio& relatorio, Report& r, const QStringList& campos,
+                  std::vector<QVariantList> linhas) {
         r.pipeline().setSource(std::make_unique<MemoryRowSource>(campos, std::move(linhas)));
         r.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         Report* raw = &r;
-        r.beforePrint = [raw] {
-            Estorno::preencherCabecalho(*raw, QStringLiteral(" 01 - INDÚSTRIA DEMO"),
+        r.beforePrint = [&relatorio, raw] {
+            Estorno::preencherCabecalho(relatorio, *raw, QStringLiteral(" 01 - INDÚSTRIA DEMO"),
                                         QStringLiteral("2026"), QStringLiteral("<Todos>"));
         };
     }
 };
 
 TEST_F(Layouts, SinteticoConsumoProprio) {
-    auto r = Estorno::criarRB_RelatorioSintetico();
+    const Estorno::Relatorio& relatorio =
+        Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::ConsumoProprio);
+    auto r = relatorio.criarLayout();
     std::vector<QVariantList> linhas;
     for (int m = 0; m < 12; ++m)
         linhas.push_back({QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0')),
@@ -70,7 +73,7 @@ TEST_F(Layouts, SinteticoConsumoProprio) {
                           QStringLiteral("1000"),
                           m == 0 ? QStringLiteral("0") : QStringLiteral("12.5"),
                           m == 0 ? QStringLiteral("0") : QStringLiteral("-125")});
-    preparar(*r,
+    preparar(relatorio, *r,
              {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO",
               "CREDITO", "FATOR", "ICMS_ESTORNAR"},
              std::move(linhas));
@@ -162,13 +165,15 @@ int ocorrencias(const QString& text, const QString& what) {
 }
 
 TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtotals) {
-    auto r = Estorno::criarRB_RelatorioAnaliticos();
+    const Estorno::Relatorio& relatorio =
+        Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::ConsumoProprio);
+    auto r = relatorio.criarLayout();
     QStringList campos = kCamposAnaliticos;
     campos << "CREDITO"
            << "FATOR"
            << "ICMS_ESTORNAR";
     preparar(
-        *r, campos,
+        relatorio, *r, campos,
         linhasAnaliticas({{"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P1", "100.00"},
                           {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P2", "200.00"},
                           {"01", "Faturamento - Consumo Próprio", 0, "1001", 1, "P3", "300.00"},
@@ -190,14 +195,16 @@ TEST_F(Layouts, AnaliticoConsumoProprioSuppressesDocumentFieldsAndRestartsSubtot
 }
 
 TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds) {
-    auto r = Estorno::criarRB_RelatorioAnaliticosEstornoCredito();
+    const Estorno::Relatorio& relatorio =
+        Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::EstornoCredito);
+    auto r = relatorio.criarLayout();
     QStringList campos = kCamposAnaliticos;
     campos << "VALOR_ICMS_ESTORNAR"
            << "SAIDA_BENEFICIADAS"
            << "FATOR"
            << "ICMS_ESTORNAR"
            << "CREDITO_APROPRIADO";
-    preparar(*r, campos,
+    preparar(relatorio, *r, campos,
              linhasAnaliticas(
                  {{"01", "FATURAMENTO - Saídas Beneficiadas", 2, "2001", 1, "PX1", "100.00"},
                   {"01", "FATURAMENTO - Saídas sem Retorno", 3, "2002", 2, "PX2", "200.00"},
@@ -214,7 +221,9 @@ TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds) {
 }
 
 TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal) {
-    auto r = Estorno::criarRB_RelatorioSinteticoEstornoCredito();
+    const Estorno::Relatorio& relatorio =
+        Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::EstornoCredito);
+    auto r = relatorio.criarLayout();
     std::vector<QVariantList> linhas;
     for (int m = 0; m < 2; ++m)
         linhas.push_back({1, QStringLiteral("0%1").arg(m + 1), 2026, QString::fromUtf8(kMeses[m]),
@@ -222,7 +231,7 @@ TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal) {
                           QStringLiteral("66.667"), QStringLiteral("50"), QStringLiteral("10"),
                           QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("20"),
                           QStringLiteral("20")});
-    preparar(*r,
+    preparar(relatorio, *r,
              {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
               "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO",
               "FATOR", "ESTORNO", "CREDITO_APROPRIADO"},
@@ -269,29 +278,32 @@ TEST_F(Layouts, CaptionsKeepApartAndOffTheLeftEdge) {
                   << "FATOR"
                   << "ICMS_ESTORNAR"
                   << "CREDITO_APROPRIADO";
+    using Estorno::Forma;
+    using Estorno::Tipo;
     struct Caso {
-        std::unique_ptr<Report> (*criar)();
+        const Estorno::Relatorio& relatorio;
         QStringList campos;
         std::vector<QVariantList> linhas;
     };
     Caso casos[] = {
-        {Estorno::criarRB_RelatorioSintetico,
+        {Estorno::relatorio(Forma::Sintetico, Tipo::ConsumoProprio),
          {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO",
           "CREDITO", "FATOR", "ICMS_ESTORNAR"},
          sintetico},
-        {Estorno::criarRB_RelatorioSinteticoEstornoCredito,
+        {Estorno::relatorio(Forma::Sintetico, Tipo::EstornoCredito),
          {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
           "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR",
           "ESTORNO", "CREDITO_APROPRIADO"},
          sinteticoCredito},
-        {Estorno::criarRB_RelatorioAnaliticos, camposConsumo, linhasAnaliticas(analiticas, false)},
-        {Estorno::criarRB_RelatorioAnaliticosEstornoCredito, camposCredito,
+        {Estorno::relatorio(Forma::Analitico, Tipo::ConsumoProprio), camposConsumo,
+         linhasAnaliticas(analiticas, false)},
+        {Estorno::relatorio(Forma::Analitico, Tipo::EstornoCredito), camposCredito,
          linhasAnaliticas(analiticas, true)},
     };
     for (Caso& c : casos) {
-        auto r = c.criar();
+        auto r = c.relatorio.criarLayout();
         SCOPED_TRACE(r->name().toStdString());
-        preparar(*r, c.campos, std::move(c.linhas));
+        preparar(c.relatorio, *r, c.campos, std::move(c.linhas));
         ReportRun& run = r->run();
         // Captions as they print (the header's are filled in by the run), and whether one
         // may start at the band's edge.

@@ -104,14 +104,15 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
     return t;
 }
 
-QStringList ConsultasTeste::colunasETipos(Estorno::Consulta consulta) const {
+QStringList ConsultasTeste::colunasETipos(const Estorno::Relatorio& relatorio) const {
     // The statement as a view (parameters written in as the window's values) tells the
     // server's own names and types of its columns.
-    const QString sql = sqlComValores(Estorno::linhasConsulta(consulta).join(QLatin1Char('\n')),
-                                      {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
-                                       {QStringLiteral("ANO"), QStringLiteral("2026")},
-                                       {QStringLiteral("MES"), QStringLiteral("'00'")},
-                                       {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
+    const QString sql =
+        sqlComValores(Estorno::linhasConsulta(relatorio.consulta).join(QLatin1Char('\n')),
+                      {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
+                       {QStringLiteral("ANO"), QStringLiteral("2026")},
+                       {QStringLiteral("MES"), QStringLiteral("'00'")},
+                       {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
     QSqlQuery q(pg.db());
     if (!q.exec(QStringLiteral("CREATE TEMP VIEW colunas_consulta AS ") + sql))
         throw std::runtime_error(q.lastError().text().toStdString());

@@ -3,6 +3,7 @@
 // computation exactly as the report window binds it, and to read its rows as text.
 #include "platform/db/Database.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "tests/support/PgTestDatabase.h"
 
 #include <QList>
@@ -10,6 +11,16 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+
+// The four computations, as the report's table holds them.
+inline const Estorno::Relatorio& kSintetico =
+    Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::ConsumoProprio);
+inline const Estorno::Relatorio& kAnalitico =
+    Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::ConsumoProprio);
+inline const Estorno::Relatorio& kSinteticoCredito =
+    Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::EstornoCredito);
+inline const Estorno::Relatorio& kAnaliticoCredito =
+    Estorno::relatorio(Estorno::Forma::Analitico, Estorno::Tipo::EstornoCredito);
 
 // The rows of a result as text: numbers as the server wrote them, dates as
 // "yyyy-MM-dd HH:mm:ss", null as "NULL".
@@ -47,10 +58,10 @@ protected:
     // floating-point numbers, MES as text (no value: a null key).
     Tabela executar(const QStringList& linhas, double empresa, const std::optional<QString>& mes,
                     double ano = 2026) const;
-    Tabela executar(Estorno::Consulta consulta, double empresa, const std::optional<QString>& mes,
-                    double ano = 2026) const {
-        return executar(Estorno::linhasConsulta(consulta), empresa, mes, ano);
+    Tabela executar(const Estorno::Relatorio& relatorio, double empresa,
+                    const std::optional<QString>& mes, double ano = 2026) const {
+        return executar(Estorno::linhasConsulta(relatorio.consulta), empresa, mes, ano);
     }
     // Name and server type of every result column, in order ("MES text", ...).
-    QStringList colunasETipos(Estorno::Consulta consulta) const;
+    QStringList colunasETipos(const Estorno::Relatorio& relatorio) const;
 };

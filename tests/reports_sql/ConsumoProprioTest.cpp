@@ -2,8 +2,6 @@
 // where each line counts.
 #include "tests/reports_sql/ConsultasTeste.h"
 
-using Estorno::Consulta;
-
 namespace {
 
 // Company 1 and its CNPJ sibling 2 (line 12); company 3 and the companies without a CNPJ
@@ -105,7 +103,7 @@ TEST_F(ConsumoProprio, SyntheticMonthsOfTheCnpjGroup) {
                                  "MAIO     ", "JUNHO    ", "JULHO    ", "AGOSTO   ",
                                  "SETEMBRO ", "OUTUBRO  ", "NOVEMBRO ", "DEZEMBRO "};
     for (const Caso& caso : casos) {
-        const Tabela t = executar(Consulta::Sintetico, caso.empresa, QStringLiteral("00"));
+        const Tabela t = executar(kSintetico, caso.empresa, QStringLiteral("00"));
         ASSERT_EQ(t.linhas.size(), 12) << "company " << caso.empresa;
         for (int m = 0; m < 12; ++m) {
             const QString mes = QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
@@ -135,11 +133,11 @@ TEST_F(ConsumoProprio, MonthKeyChoosesTheYearOrOneMonth) {
     for (const Caso& caso : casos) {
         const std::string contexto =
             "month key " + (caso.mes ? '"' + caso.mes->toStdString() + '"' : "null");
-        const Tabela sintetico = executar(Consulta::Sintetico, 1, caso.mes);
-        const Tabela analitico = executar(Consulta::Analitico, 1, caso.mes);
+        const Tabela sintetico = executar(kSintetico, 1, caso.mes);
+        const Tabela analitico = executar(kAnalitico, 1, caso.mes);
         // nothing apportioned yet: zeros per month, no classified line
-        const Tabela credito = executar(Consulta::SinteticoEstornoCredito, 1, caso.mes);
-        EXPECT_EQ(executar(Consulta::AnaliticoEstornoCredito, 1, caso.mes).linhas.size(), 0);
+        const Tabela credito = executar(kSinteticoCredito, 1, caso.mes);
+        EXPECT_EQ(executar(kAnaliticoCredito, 1, caso.mes).linhas.size(), 0);
         if (caso.meses.isEmpty()) {
             EXPECT_EQ(sintetico.linhas.size(), 12) << contexto;
             EXPECT_EQ(analitico.linhas.size(), 14) << contexto;
@@ -167,7 +165,7 @@ TEST_F(ConsumoProprio, MonthKeyChoosesTheYearOrOneMonth) {
 }
 
 TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures) {
-    const Tabela t = executar(Consulta::Analitico, 1, QStringLiteral("00"));
+    const Tabela t = executar(kAnalitico, 1, QStringLiteral("00"));
     // month, kind, document: own consumption, billing, booked credit, returns; then by issue date
     const QStringList esperadas = {"01 1 1",  "02 4 2",  "03 0 5",   "03 1 3",   "05 0 13",
                                    "05 1 11", "05 1 12", "05 2 101", "05 2 103", "05 4 10",
@@ -178,7 +176,7 @@ TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures)
                        t.valor(i, "DOCUMENTO");
     EXPECT_EQ(obtidas.join(", ").toStdString(), esperadas.join(", ").toStdString());
 
-    const Tabela sintetico = executar(Consulta::Sintetico, 1, QStringLiteral("00"));
+    const Tabela sintetico = executar(kSintetico, 1, QStringLiteral("00"));
     for (int i = 0; i < t.linhas.size(); ++i) {
         const int m = t.valor(i, "MES").toInt() - 1;
         for (const char* c : {"MES_EXTENSO", "CREDITO", "FATOR", "ICMS_ESTORNAR"})
@@ -218,8 +216,8 @@ TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures)
                   {"SERIE", "1"}},
                  "own-consumption line");
 
-    EXPECT_EQ(executar(Consulta::Analitico, 4, QStringLiteral("00")).linhas.size(), 0);
-    EXPECT_EQ(executar(Consulta::Analitico, 3, QStringLiteral("00")).linhas.size(), 1);
+    EXPECT_EQ(executar(kAnalitico, 4, QStringLiteral("00")).linhas.size(), 0);
+    EXPECT_EQ(executar(kAnalitico, 3, QStringLiteral("00")).linhas.size(), 1);
 }
 
 // Lines of one product in one document tie on every key of the report's order; their item
@@ -236,7 +234,7 @@ INSERT INTO brexo_fis.item_nota_fiscal_saida
 SELECT 60, i, 10, 100, 1000, 'Biscoito', 100 * i, 100 * i, 18 * i
   FROM generate_series(4, 1, -1) i;
 )"));
-    const Tabela t = executar(Consulta::Analitico, 1, QStringLiteral("10"));
+    const Tabela t = executar(kAnalitico, 1, QStringLiteral("10"));
     QStringList valores;
     for (int i = 0; i < t.linhas.size(); ++i)
         valores << numeroCanonico(t.valor(i, "VALOR_CONTABIL"));
@@ -336,10 +334,10 @@ TEST_F(ConsumoProprio, LineCountsOncePerMatchingCombinationOfRules) {
         if (*caso.regras)
             admin(QString::fromUtf8(caso.regras));
         admin(QString::fromUtf8(caso.linha));
-        const Tabela sintetico = executar(Consulta::Sintetico, 1, QStringLiteral("09"));
+        const Tabela sintetico = executar(kSintetico, 1, QStringLiteral("09"));
         ASSERT_EQ(sintetico.linhas.size(), 1) << caso.nome;
         EXPECT_EQ(numeroCanonico(sintetico.valor(0, caso.coluna)), caso.soma) << caso.nome;
-        EXPECT_EQ(executar(Consulta::Analitico, 1, QStringLiteral("09")).linhas.size(),
+        EXPECT_EQ(executar(kAnalitico, 1, QStringLiteral("09")).linhas.size(),
                   caso.linhasAnaliticas)
             << caso.nome;
     }

@@ -4,8 +4,6 @@
 
 #include "platform/db/DbError.h"
 
-using Estorno::Consulta;
-
 namespace {
 
 class EstornoCredito : public ConsultasTeste {
@@ -89,7 +87,7 @@ VALUES (1, 2026, '03', 100, 90, 400, 380, 50, 10, 40, 23.684211, 9.47, 30.53),
     for (const Caso& caso : casos) {
         const std::string contexto =
             "company " + std::to_string(int(caso.empresa)) + " month " + caso.mes.toStdString();
-        const Tabela t = executar(Consulta::SinteticoEstornoCredito, caso.empresa, caso.mes);
+        const Tabela t = executar(kSinteticoCredito, caso.empresa, caso.mes);
         QStringList obtidas;
         for (int i = 0; i < t.linhas.size(); ++i)
             obtidas << t.valor(i, "CODIGO_EMPRESA") + '/' + t.valor(i, "MES");
@@ -209,7 +207,7 @@ TEST_F(EstornoCredito, FactorAndReversalFromTheAverages) {
             media(1, 2026, "03", "B", caso.mediaB);
         if (caso.mediaR)
             media(1, 2026, "03", "R", caso.mediaR);
-        const Tabela t = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+        const Tabela t = executar(kAnaliticoCredito, 1, QStringLiteral("03"));
         ASSERT_EQ(t.linhas.size(), 4) << caso.nome;
         for (int i = 0; i < 4; ++i) {
             esperarLinha(t, i, caso.esperado, caso.nome);
@@ -241,7 +239,7 @@ SELECT teste.classificada(1, 2026, '03', 3, 15, '2026-03-31', '2026-03-31 00:00:
 SELECT teste.classificada(2, 2026, '03', 2, 16, '2026-03-07', '2026-03-07', 60);
 SELECT teste.classificada(3, 2026, '03', 2, 17, '2026-03-07', '2026-03-07', 90000);
 )"));
-    const Tabela t = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    const Tabela t = executar(kAnaliticoCredito, 1, QStringLiteral("03"));
     // the two lines of document 10 tie on every sort key
     QStringList obtidas;
     for (int i = 0; i < t.linhas.size(); ++i)
@@ -289,10 +287,8 @@ SELECT teste.classificada(3, 2026, '03', 2, 17, '2026-03-07', '2026-03-07', 9000
                       {"CREDITO_APROPRIADO", "26.35"}},
                      "March");
 
-    EXPECT_EQ(executar(Consulta::AnaliticoEstornoCredito, 4, QStringLiteral("03")).linhas.size(),
-              0);
-    EXPECT_EQ(executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("04")).linhas.size(),
-              0);
+    EXPECT_EQ(executar(kAnaliticoCredito, 4, QStringLiteral("03")).linhas.size(), 0);
+    EXPECT_EQ(executar(kAnaliticoCredito, 1, QStringLiteral("04")).linhas.size(), 0);
 }
 
 // Outflow sums are per stored year and month, credit sums per stored month of any year, and
@@ -309,7 +305,7 @@ SELECT teste.classificada(1, 2025, '03', 0, 6, '2026-03-02', '2026-03-02', 7);
 SELECT teste.classificada(2, 2026, '03', 0, 7, '2026-03-02', '2026-03-02', 3);
 )"));
     media(2, 2026, "03", "B", "200"); // company 2's own average
-    const Tabela t = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    const Tabela t = executar(kAnaliticoCredito, 1, QStringLiteral("03"));
     ASSERT_EQ(t.linhas.size(), 7);
     for (int i = 0; i < t.linhas.size(); ++i) {
         const QString id = t.valor(i, "ID_NOTA_FISCAL");
@@ -343,19 +339,18 @@ INSERT INTO brexo_fis.memoria_calc_imposto_estornar
 VALUES (2, 2026, '03', 100, 50, 40);
 SELECT teste.classificada(2, 2026, '03', 0, 1, '2026-03-02', '2026-03-02', 50);
 )"));
-    const Tabela sintetico = executar(Consulta::SinteticoEstornoCredito, 1, QStringLiteral("03"));
+    const Tabela sintetico = executar(kSinteticoCredito, 1, QStringLiteral("03"));
     ASSERT_EQ(sintetico.linhas.size(), 2); // company 1's zeros and company 2's stored row
     esperarLinha(sintetico, sintetico.linhasCom("CODIGO_EMPRESA", "2").value(0, -1),
                  {{"SAIDA_BENEFICIADAS", "100"}, {"ESCRITURADO", "50"}, {"CREDITO", "40"}},
                  "stored row");
-    const Tabela analitico = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    const Tabela analitico = executar(kAnaliticoCredito, 1, QStringLiteral("03"));
     ASSERT_EQ(analitico.linhas.size(), 1);
     esperarLinha(analitico, 0,
                  {{"VALOR_ICMS_ESTORNAR", "50"}, {"ESCRITURADO", "50"}, {"CREDITO", "50"}},
                  "classified line");
     // the chosen company listed twice is refused, as the rule's one-row look-up of its CNPJ
-    EXPECT_THROW(executar(Consulta::SinteticoEstornoCredito, 2, QStringLiteral("03")),
-                 plat::db::EDatabaseError);
+    EXPECT_THROW(executar(kSinteticoCredito, 2, QStringLiteral("03")), plat::db::EDatabaseError);
 }
 
 // Merged lines of one document and product description tie on every key of the report's
@@ -370,7 +365,7 @@ SELECT 1, 2026, '03', 0, 70, 70, 'NFE', '1', '2026-03-02', '2026-03-02', 5 - i, 
   FROM generate_series(1, 4) i
  ORDER BY i;
 )"));
-    const Tabela t = executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("03"));
+    const Tabela t = executar(kAnaliticoCredito, 1, QStringLiteral("03"));
     QStringList valores;
     for (int i = 0; i < t.linhas.size(); ++i)
         valores << numeroCanonico(t.valor(i, "VALOR_CONTABIL"));
@@ -385,7 +380,7 @@ TEST_F(EstornoCredito, ErrorOfTheHostFunctionFailsTheQuery) {
         "$$BEGIN RAISE EXCEPTION 'Apuração de março não encontrada'; END$$;"
         "SELECT teste.classificada(1, 2026, '03', 0, 1, '2026-03-02', '2026-03-02', 50);"));
     try {
-        executar(Consulta::AnaliticoEstornoCredito, 1, QStringLiteral("00"));
+        executar(kAnaliticoCredito, 1, QStringLiteral("00"));
         FAIL() << "expected the host's error";
     } catch (const plat::db::EDatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Apuração de março não encontrada")))

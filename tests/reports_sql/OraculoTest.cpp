@@ -4,7 +4,9 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/report/Element.h"
 #include "platform/report/RowSource.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 
 #include <QFile>
@@ -12,20 +14,13 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-using Estorno::Consulta;
-
 namespace {
 
-const Consulta kConsultas[] = {Consulta::Sintetico, Consulta::Analitico,
-                               Consulta::SinteticoEstornoCredito,
-                               Consulta::AnaliticoEstornoCredito};
-
-QStringList oraculo(Consulta consulta) {
+QStringList oraculo(const Estorno::Relatorio& relatorio) {
     QFile f(QStringLiteral(CONSULTAS_TESTE_DIR "/oraculos/%1.sql")
-                .arg(Estorno::nomeConsulta(consulta)));
+                .arg(QString::fromLatin1(relatorio.consulta)));
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing plain reading of " +
-                                 Estorno::nomeConsulta(consulta).toStdString());
+        throw std::runtime_error(std::string("missing plain reading of ") + relatorio.consulta);
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
 }
 
@@ -134,16 +129,16 @@ SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
    AND EXISTS (SELECT 1 FROM brexo_fis.item_nota_fiscal_saida WHERE valor_icms IS NULL))"))
                         .toBool())
             << "seed " << semente;
-        for (const Consulta consulta : kConsultas) {
-            const QStringList simples = oraculo(consulta);
+        for (const Estorno::Relatorio& relatorio : Estorno::relatorios()) {
+            const QStringList simples = oraculo(relatorio);
             for (const Parametros& p : parametros) {
-                const std::string contexto = Estorno::nomeConsulta(consulta).toStdString() +
-                                             ", seed " + std::to_string(semente) + ", company " +
+                const std::string contexto = std::string(relatorio.consulta) + ", seed " +
+                                             std::to_string(semente) + ", company " +
                                              std::to_string(int(p.empresa)) + ", month " +
                                              (p.mes ? p.mes->toStdString() : "null") + ", year " +
                                              std::to_string(int(p.ano));
                 const Desfecho rapida =
-                    desfecho(Estorno::linhasConsulta(consulta), p.empresa, p.mes, p.ano);
+                    desfecho(Estorno::linhasConsulta(relatorio.consulta), p.empresa, p.mes, p.ano);
                 const Desfecho literal = desfecho(simples, p.empresa, p.mes, p.ano);
                 EXPECT_EQ(rapida.erro.value_or(QStringLiteral("no error")).toStdString(),
                           literal.erro.value_or(QStringLiteral("no error")).toStdString())
@@ -171,20 +166,20 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
     } parametros[] = {{1, 2026}, {4, 2026}, {7, 2026}, {1, 2014}, {2, 2015}, {1, 2018}};
     for (const double semente : {0.11, -0.35}) {
         admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
-        for (const Consulta consulta : {Consulta::Analitico, Consulta::AnaliticoEstornoCredito}) {
+        for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito}) {
             for (const auto& p : parametros) {
-                const std::string contexto = Estorno::nomeConsulta(consulta).toStdString() +
-                                             ", seed " + std::to_string(semente) + ", company " +
+                const std::string contexto = std::string(relatorio->consulta) + ", seed " +
+                                             std::to_string(semente) + ", company " +
                                              std::to_string(int(p.empresa)) + ", year " +
                                              std::to_string(int(p.ano));
-                const Tabela ano = executar(consulta, p.empresa, QStringLiteral("00"), p.ano);
+                const Tabela ano = executar(*relatorio, p.empresa, QStringLiteral("00"), p.ano);
 
                 plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-                q.setSql(Estorno::linhasConsulta(consulta));
+                q.setSql(Estorno::linhasConsulta(relatorio->consulta));
                 q.setUnidirectional(true);
                 Estorno::vincularParametros(q, p.empresa, p.ano, QStringLiteral("00"));
-                const Estorno::Leitura partes = Estorno::leituraPorPartes(
-                    true, consulta == Consulta::AnaliticoEstornoCredito, QStringLiteral("00"));
+                const Estorno::Leitura partes =
+                    Estorno::leituraPorPartes(*relatorio, QStringLiteral("00"));
                 ASSERT_EQ(partes.valores.size(), 12);
                 plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
                 meses.open();
@@ -225,14 +220,14 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
 TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
     carregar(QStringLiteral("cadastro.sql"));
     struct Caso {
-        Consulta consulta;
+        const Estorno::Relatorio& relatorio;
         QStringList colunas;
     } casos[] = {
-        {Consulta::Sintetico,
+        {kSintetico,
          {"MES text", "MES_EXTENSO text", "CONSUMO_PROPRIO numeric", "FATURAMENTO numeric",
           "ESCRITURADO numeric", "DEVOLUCAO numeric", "CREDITO numeric", "FATOR numeric",
           "ICMS_ESTORNAR numeric"}},
-        {Consulta::Analitico,
+        {kAnalitico,
          {"MES text",
           "MES_EXTENSO text",
           "TIPO text",
@@ -259,12 +254,12 @@ TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
           "CREDITO numeric",
           "FATOR numeric",
           "ICMS_ESTORNAR numeric"}},
-        {Consulta::SinteticoEstornoCredito,
+        {kSinteticoCredito,
          {"CODIGO_EMPRESA numeric", "MES character varying", "ANO numeric", "MES_EXTENSO text",
           "SAIDA_BENEFICIADAS numeric", "MEDIA_SAIDAS numeric", "SAIDA_SEM_RETORNO numeric",
           "MEDIA_SEM_RETORNO numeric", "ESCRITURADO numeric", "DEVOLUCAO numeric",
           "CREDITO numeric", "FATOR numeric", "ESTORNO numeric", "CREDITO_APROPRIADO numeric"}},
-        {Consulta::AnaliticoEstornoCredito,
+        {kAnaliticoCredito,
          {"CODIGO_EMPRESA numeric",
           "MES character varying",
           "MES_EXTENSO text",
@@ -302,17 +297,45 @@ TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
     };
     static const QRegularExpression precisao(QStringLiteral("\\([0-9, ]+\\)"));
     for (const Caso& caso : casos) {
-        QStringList obtidas = colunasETipos(caso.consulta);
+        QStringList obtidas = colunasETipos(caso.relatorio);
         for (QString& c : obtidas)
             c.remove(precisao);
         EXPECT_EQ(obtidas.join(", ").toStdString(), caso.colunas.join(", ").toStdString())
-            << Estorno::nomeConsulta(caso.consulta).toStdString();
+            << caso.relatorio.consulta;
         // what the report window's layouts read by name
-        const Tabela t = executar(caso.consulta, 1, QStringLiteral("00"));
+        const Tabela t = executar(caso.relatorio, 1, QStringLiteral("00"));
         QStringList nomes;
         for (const QString& c : caso.colunas)
             nomes << c.section(QLatin1Char(' '), 0, 0);
         EXPECT_EQ(t.colunas.join(", ").toStdString(), nomes.join(", ").toStdString());
+    }
+}
+
+// Every report of the table: its layout prints only columns its computation gives, and the
+// header fill finds the elements it writes.
+TEST_F(Oraculo, EachReportsLayoutReadsWhatItsComputationGives) {
+    carregar(QStringLiteral("cadastro.sql"));
+    for (const Estorno::Relatorio& relatorio : Estorno::relatorios()) {
+        const std::string nome = relatorio.consulta;
+        EXPECT_EQ(&Estorno::relatorio(relatorio.forma, relatorio.tipo), &relatorio) << nome;
+        const Tabela t = executar(relatorio, 1, QStringLiteral("00"));
+        auto layout = relatorio.criarLayout();
+        QStringList lidos;
+        for (plat::report::Element* e : layout->allElements()) {
+            if (auto* texto = dynamic_cast<plat::report::DBText*>(e))
+                lidos << texto->fieldName;
+            else if (auto* soma = dynamic_cast<plat::report::DBCalc*>(e))
+                lidos << soma->fieldName;
+        }
+        for (const auto& grupo : layout->groups())
+            lidos << grupo->breakField;
+        EXPECT_GE(lidos.size(), 8) << nome;
+        for (const QString& campo : lidos)
+            EXPECT_TRUE(t.colunas.contains(campo)) << nome << " prints " << campo.toStdString();
+        EXPECT_NO_THROW(Estorno::preencherCabecalho(relatorio, *layout, QStringLiteral(" 01 - X"),
+                                                    QStringLiteral("2026"),
+                                                    QStringLiteral("<Todos>")))
+            << nome;
     }
 }
 
@@ -339,21 +362,21 @@ TEST_F(Oraculo, DemoDataShowTheCasesAndAgreeWithThePlainReadings) {
         "BMP");
     EXPECT_EQ(logo.size(), QSize(128, 50));
 
-    for (const Consulta consulta : kConsultas)
+    for (const Estorno::Relatorio& relatorio : Estorno::relatorios())
         for (const double empresa : {1.0, 3.0, 125.0})
-            esperarIguais(executar(consulta, empresa, QStringLiteral("00")),
-                          executar(oraculo(consulta), empresa, QStringLiteral("00")),
-                          Estorno::nomeConsulta(consulta).toStdString() +
-                              " on the demo data, company " + std::to_string(int(empresa)));
+            esperarIguais(executar(relatorio, empresa, QStringLiteral("00")),
+                          executar(oraculo(relatorio), empresa, QStringLiteral("00")),
+                          std::string(relatorio.consulta) + " on the demo data, company " +
+                              std::to_string(int(empresa)));
 
     // the documents placed on the edges of company 1's months
-    const Tabela marco = executar(Consulta::Analitico, 1, QStringLiteral("03"));
+    const Tabela marco = executar(kAnalitico, 1, QStringLiteral("03"));
     EXPECT_FALSE(marco.linhasCom("DOCUMENTO", "900001").isEmpty()) << "31/03 at midnight";
     EXPECT_TRUE(marco.linhasCom("DOCUMENTO", "900002").isEmpty()) << "31/03 in the afternoon";
-    const Tabela fevereiro = executar(Consulta::Analitico, 1, QStringLiteral("02"));
+    const Tabela fevereiro = executar(kAnalitico, 1, QStringLiteral("02"));
     EXPECT_EQ(fevereiro.linhasCom("DOCUMENTO", "900003").size(), 2)
         << "return issued 31/01, left 01/02";
-    const Tabela maio = executar(Consulta::Analitico, 1, QStringLiteral("05"));
+    const Tabela maio = executar(kAnalitico, 1, QStringLiteral("05"));
     EXPECT_EQ(maio.valor(maio.linhasCom("DOCUMENTO", "77002").value(0, -1), "DATA_EMISSAO"),
               QStringLiteral("2026-04-29 00:00:00"));
     EXPECT_TRUE(maio.linhasCom("DOCUMENTO", "900004").isEmpty()) << "cancelled";
@@ -361,8 +384,8 @@ TEST_F(Oraculo, DemoDataShowTheCasesAndAgreeWithThePlainReadings) {
 
     // a company alone in its CNPJ: the stored month figures are the ones its classified
     // lines give (January also holds a line the December run classified late)
-    const Tabela armazenado = executar(Consulta::SinteticoEstornoCredito, 3, QStringLiteral("00"));
-    const Tabela derivado = executar(Consulta::AnaliticoEstornoCredito, 3, QStringLiteral("00"));
+    const Tabela armazenado = executar(kSinteticoCredito, 3, QStringLiteral("00"));
+    const Tabela derivado = executar(kAnaliticoCredito, 3, QStringLiteral("00"));
     ASSERT_EQ(armazenado.linhas.size(), 12);
     for (int m = 1; m < 12; ++m) {
         const QString mes = armazenado.valor(m, "MES");

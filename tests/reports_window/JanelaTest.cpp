@@ -8,6 +8,7 @@
 #include "platform/report/Viewer.h"
 #include "plugin/Biblioteca.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "session/U_FuncoesServidor.h"
@@ -133,7 +134,8 @@ TEST_F(Janela, CaptionsStandClearOfTheirControls) {
 TEST_F(Janela, TheMonthListNamesTheMonthsAsTheComputationsDo) {
     w->show();
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql(Estorno::linhasConsulta(Estorno::Consulta::Sintetico));
+    q.setSql(Estorno::linhasConsulta(
+        Estorno::relatorio(Estorno::Forma::Sintetico, Estorno::Tipo::ConsumoProprio).consulta));
     Estorno::vincularParametros(q, 1, 2026, QStringLiteral("00"));
     q.open();
     int meses = 0;

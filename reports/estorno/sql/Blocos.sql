@@ -1,6 +1,6 @@
 -- The building blocks of the four computations. The library puts this file before each of
 -- them, and each goes on with its own blocks; a block a computation does not use costs
--- nothing. They are NOT MATERIALIZED: the server folds the chosen span into the scans of
+-- nothing. Most are NOT MATERIALIZED: the server folds the chosen span into the scans of
 -- the document lines, which may then run in parallel.
 WITH parametros AS NOT MATERIALIZED (
     SELECT CAST(:CODIGO_EMPRESA AS numeric) AS codigo_empresa,
@@ -18,7 +18,8 @@ nomes_meses (numero, nome) AS NOT MATERIALIZED (
 -- ("00", empty or missing), else the one whose two-digit key it is; none for any other key.
 -- A date belongs to its month from the first day at midnight (data_inicio) to the last day
 -- at midnight (data_final), both included: later on the last day it belongs to no month.
-calendario AS NOT MATERIALIZED (
+-- MATERIALIZED: its few rows are computed once, not again for every line compared with them.
+calendario AS MATERIALIZED (
     SELECT lpad(n.numero::text, 2, '0') AS mes,
            n.nome AS mes_extenso,
            p.ano,

@@ -35,12 +35,12 @@ exclusoes_escrituradas AS (
     SELECT DISTINCT id_estorno_cat_escriturada, codigo_material
       FROM brexo_fis.estorno_proprio_material_esc
 ),
--- The document lines of the group, neither cancelled (C) nor denied (G), outgoing (S) and
--- incoming (E) under one set of names: the columns the report lists, and the dates and the
--- customer's UF the branches below choose them by.
-documentos AS NOT MATERIALIZED (
-    SELECT 'S' AS origem,
-           nsi.data_saida_entrada,
+-- The document lines of the group, neither cancelled (C) nor denied (G), with the columns
+-- the report lists, under one set of names for both views: outgoing, then incoming. (One
+-- union of both would be read by each branch as well, but it hides the lines' statistics
+-- from the server, which then joins a single month's lines the slow way.)
+saidas AS NOT MATERIALIZED (
+    SELECT nsi.data_saida_entrada,
            nsi.uf_cliente,
            nsi.documento,
            nsi.especie,
@@ -65,10 +65,10 @@ documentos AS NOT MATERIALIZED (
       FROM brexo_fis.v_nota_saida_icms nsi
       JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
-    UNION ALL
-    SELECT 'E',
-           nei.data_saida_entrada,
-           NULL,
+),
+entradas AS NOT MATERIALIZED (
+    SELECT nei.data_saida_entrada,
+           NULL AS uf_cliente,
            nei.documento,
            nei.especie,
            nei.serie,
@@ -76,17 +76,17 @@ documentos AS NOT MATERIALIZED (
            nei.categoria,
            nei.codigo_material,
            nei.codigo_produto,
-           nei.descricao,
+           nei.descricao AS descricao_produto,
            nei.valor_contabil,
            nei.cst_icms,
            nei.cfop,
            nei.base_calculo_icms,
-           COALESCE(nei.aliquota_icms, 0),
-           COALESCE(nei.aliquota_reducao_icms, 0),
+           COALESCE(nei.aliquota_icms, 0) AS aliquota_icms,
+           COALESCE(nei.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
            nei.valor_icms,
            nei.codigo_empresa,
-           nei.sequencial_categoria_entrada,
-           nei.descricao_categoria_entrada,
+           nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
+           nei.descricao_categoria_entrada AS descricao_categoria_pedido,
            nei.id_nota_fiscal,
            nei.sequencial_item
       FROM brexo_fis.v_nota_entrada_icms nei
@@ -103,15 +103,14 @@ linhas_faturamento AS (
            CASE r.order_tipo WHEN 1 THEN d.valor_contabil ELSE 0 END AS faturamento,
            0 AS escriturado,
            0 AS devolucao
-      FROM documentos d
+      FROM saidas d
      CROSS JOIN periodo
       JOIN brexo_mat.estado est ON est.uf = d.uf_cliente
       JOIN regras_saida r
         ON r.codigo_material = d.codigo_material
        AND r.sequencial_categoria_pedido = d.sequencial_categoria_pedido
        AND r.destino = est.codigo_regiao_uf
-     WHERE d.origem = 'S'
-       AND d.data_emissao >= periodo.data_inicio AND d.data_emissao < periodo.data_fim
+     WHERE d.data_emissao >= periodo.data_inicio AND d.data_emissao < periodo.data_fim
 ),
 -- Booked-credit rows: incoming lines with an ICMS base, in the month of their entry date,
 -- once per listed category of their entry category; the row of a category that excludes
@@ -125,15 +124,14 @@ linhas_escrituradas AS (
            0 AS faturamento,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS escriturado,
            0 AS devolucao
-      FROM documentos d
+      FROM entradas d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_escriturada ec
         ON ec.sequencial_categoria_entrada = d.sequencial_categoria_pedido
       LEFT JOIN exclusoes_escrituradas x
              ON x.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada
             AND x.codigo_material = d.codigo_material
-     WHERE d.origem = 'E'
-       AND d.base_calculo_icms > 0
+     WHERE d.base_calculo_icms > 0
        AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
 -- Return rows: outgoing lines with an ICMS base, in the month of their exit date, once per
@@ -148,15 +146,14 @@ linhas_devolucao AS (
            0 AS faturamento,
            0 AS escriturado,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS devolucao
-      FROM documentos d
+      FROM saidas d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_devolucao ec
         ON ec.sequencial_categoria_pedido = d.sequencial_categoria_pedido
       LEFT JOIN exclusoes_devolucao x
              ON x.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao
             AND x.codigo_material = d.codigo_material
-     WHERE d.origem = 'S'
-       AND d.base_calculo_icms > 0
+     WHERE d.base_calculo_icms > 0
        AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
 -- Each row in the month its date belongs to, with the month figures over all rows of the

@@ -15,17 +15,20 @@
 -- The classified lines of the group whose exit or entry date falls in a chosen month; of
 -- one stored month only when APURACAO_MES names it ("00": all). Every figure below is
 -- taken within a stored month, so the stored months, each read alone and in turn, give the
--- rows of all of them in order.
+-- rows of all of them in order. The month is looked up with an outer join and the test
+-- below rather than an inner join: the server then expects, rightly, nearly every line of
+-- the span to stay, and sums them by hashing instead of sorting them all.
 classificadas AS NOT MATERIALIZED (
     SELECT ec.*
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
       JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-      JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
-       AND ec.data_saida_entrada <= cal.data_final
+      LEFT JOIN calendario cal
+             ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
+            AND ec.data_saida_entrada <= cal.data_final
      WHERE ec.data_saida_entrada >= periodo.data_inicio
        AND ec.data_saida_entrada < periodo.data_fim
+       AND COALESCE(cal.mes, '') <> ''
        AND (CAST(:APURACAO_MES AS text) = '00' OR ec.mes = CAST(:APURACAO_MES AS text))
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.

@@ -141,6 +141,8 @@ int executar(const QCommandLineParser& args) {
 
     plat::db::PgConnection* conexao = plat::db::nativeConnection(modulo->Database1->connection());
     AcompanhamentoLote acompanhamento(conexao);
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
     consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
     Estorno::vincularParametros(consulta, empresa, ano, mes);
@@ -166,10 +168,6 @@ int executar(const QCommandLineParser& args) {
         auto cancelar = std::make_shared<plat::db::CancelRequest>(conexao);
         layout->pipeline().setSource(std::make_unique<plat::report::ReadAheadSource>(
             std::move(meses), [cancelar] { cancelar->send(); }));
-        layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
-        layout->onPageWritten = [&](int feitas, int total) {
-            acompanhamento.paginas(feitas, total);
-        };
         plat::report::Report* raw = layout.get();
         layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
         layout->printToPdf(pdf);
@@ -190,7 +188,6 @@ int executar(const QCommandLineParser& args) {
     }
 
     layout->pipeline().setQuery(&consulta);
-    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
     plat::report::XlsxWriter::write(xlsx, *layout);
     return Ok;
 }

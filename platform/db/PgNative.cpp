@@ -220,17 +220,19 @@ bool rowReady(PgConnection* conn) {
 }
 
 bool waitForRow(PgConnection* conn, int milliseconds) {
+    if (rowReady(conn))
+        return true;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (rowReady(conn))
-            return true;
         const qint64 left = milliseconds - clock.elapsed();
         if (left <= 0)
             return false;
         pollfd socket{PQsocket(conn), POLLIN, 0};
         if (::poll(&socket, 1, int(left)) < 0 && errno != EINTR)
             return true; // nextRow then reports what is wrong with the connection
+        if (rowReady(conn))
+            return true;
     }
 }
 

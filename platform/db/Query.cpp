@@ -190,21 +190,19 @@ void Query::run(Run kind) {
     }
     sendParams(conn, parsed.numbered, values);
     m_sent = conn;
-    m_sentDatabase = db;
     if (kind == Run::Rows)
         receiveFirstRow();
 }
 
 void Query::receiveFirstRow() {
     PgConnection* conn = std::exchange(m_sent, nullptr);
-    Database* db = std::exchange(m_sentDatabase, nullptr);
     PgResultPtr end;
     PgResultPtr result = nextRow(conn, &end);
     if (result)
         m_streaming = conn;
     else
         result = std::move(end);
-    adopt(std::move(result), db);
+    adopt(std::move(result), m_lastDatabase);
 }
 
 void Query::adopt(PgResultPtr result, Database* db) {
@@ -257,7 +255,6 @@ void Query::close() {
         abandonRows(std::exchange(m_streaming, nullptr));
     if (m_sent)
         abandonRows(std::exchange(m_sent, nullptr));
-    m_sentDatabase = nullptr;
     m_result.reset();
     m_columns.clear();
     m_active = false;
@@ -312,9 +309,7 @@ void Query::next() {
 }
 
 bool Query::nextReady() const {
-    if (m_sent)
-        return rowReady(m_sent);
-    return !m_unidirectional || m_eof || !m_streaming || rowReady(m_streaming);
+    return waitNextReady(0);
 }
 
 bool Query::waitNextReady(int milliseconds) const {

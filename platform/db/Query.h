@@ -186,8 +186,7 @@ private:
     quint64 m_executions = 0;
     PgConnection* m_streaming = nullptr; // rows still coming on this connection
     PgConnection* m_sent = nullptr;      // sent by openLater, its first row not yet taken
-    Database* m_sentDatabase = nullptr;
-    // Where the query ran last from its own thread (see run).
+    // Where the query ran last (see run); a statement sent is on this database.
     Database* m_lastDatabase = nullptr;
     PgConnection* m_lastConnection = nullptr;
     std::vector<Column> m_columns;

@@ -49,6 +49,8 @@ void DataPipeline::open() {
 }
 
 bool DataPipeline::fetch(int row, int waitMilliseconds) {
+    if (row < m_rows.rowCount()) // laying out pages asks this for every row
+        return row >= 0;
     QElapsedTimer clock;
     clock.start();
     while (row >= m_rows.rowCount() && m_stored && !m_exhausted) {

@@ -134,7 +134,7 @@ struct ReportRun::Impl {
     }
 
     // Whether the row exists; reads the source up to it, waiting for the server if need be.
-    bool hasRow(int row) { return row < rows.rowCount() || pipeline.fetch(row); }
+    bool hasRow(int row) { return pipeline.fetch(row); }
 
     Band& bandOf(const StreamBand& band) {
         switch (band.kind) {

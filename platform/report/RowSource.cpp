@@ -288,16 +288,19 @@ bool ReadAheadSource::readNext(std::vector<QVariant>& values) {
     return true;
 }
 
+bool ReadAheadSource::answersNow() const {
+    return !m_rows.empty() || m_ended || !m_reader.joinable();
+}
+
 bool ReadAheadSource::nextReady() {
     std::lock_guard lock(m_mutex);
-    return !m_rows.empty() || m_ended || !m_reader.joinable();
+    return answersNow();
 }
 
 bool ReadAheadSource::waitReady(int milliseconds) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] {
-        return !m_rows.empty() || m_ended || !m_reader.joinable();
-    });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return answersNow(); });
 }
 
 void ReadAheadSource::stop() {

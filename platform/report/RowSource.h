@@ -162,6 +162,8 @@ public:
 private:
     void read();
     void stop();
+    // Whether readNext would answer without waiting; under m_mutex.
+    bool answersNow() const;
 
     std::unique_ptr<RowSource> m_inner;
     std::function<void()> m_interrupt;

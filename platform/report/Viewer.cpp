@@ -139,9 +139,9 @@ bool Viewer::reading() const {
 }
 
 bool Viewer::cancelReading() {
-    ReportRun* r = run();
-    if (!r || r->allRowsRead())
+    if (!reading())
         return false;
+    ReportRun* r = run();
     m_counting->stop();
     m_wanted = 0;
     r->cancel();

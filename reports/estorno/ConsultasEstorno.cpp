@@ -3,6 +3,7 @@
 #include "platform/app/Exceptions.h"
 
 #include <QFile>
+#include <algorithm>
 
 // Resources of a static library are registered by hand, once, outside any namespace.
 static void registrarConsultas() {
@@ -31,6 +32,20 @@ QStringList linhasRecurso(const QString& arquivo) {
 QStringList linhasConsulta(const char* consulta) {
     // The shared building blocks open the statement's WITH list; the file goes on with its own.
     return linhasRecurso(QStringLiteral("Blocos")) + linhasRecurso(QString::fromLatin1(consulta));
+}
+
+QStringList linhasNomesMeses() {
+    const QStringList blocos = linhasRecurso(QStringLiteral("Blocos"));
+    const auto inicio = std::find_if(blocos.begin(), blocos.end(), [](const QString& linha) {
+        return linha.startsWith(QLatin1String("nomes_meses "));
+    });
+    const auto fim = std::find(inicio, blocos.end(), QStringLiteral("),"));
+    if (fim == blocos.end())
+        throw plat::Exception(QStringLiteral("Os nomes dos meses não estão nos blocos das "
+                                             "instruções."));
+    QStringList bloco(inicio, fim);
+    bloco << QStringLiteral(")");
+    return bloco;
 }
 
 } // namespace Estorno

@@ -11,4 +11,8 @@ namespace Estorno {
 // Raises plat::Exception for a name that has no statement.
 QStringList linhasConsulta(const char* consulta);
 
+// The block of the month names (nomes_meses: number and name) of the shared building blocks,
+// without the comma that goes on to the next, for a statement of its own after WITH.
+QStringList linhasNomesMeses();
+
 } // namespace Estorno

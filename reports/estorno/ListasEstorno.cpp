@@ -1,6 +1,7 @@
 #include "reports/estorno/ListasEstorno.h"
 
 #include "platform/db/Query.h"
+#include "reports/estorno/ConsultasEstorno.h"
 
 namespace Estorno {
 
@@ -21,19 +22,14 @@ QStringList sqlEmpresas() {
 }
 
 QStringList sqlMeses() {
-    return {
-        QStringLiteral("SELECT '00' AS \"NUMERO\", '<Todos>' AS \"MES\""),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT lpad(numero::text, 2, '0'), nome"),
-        // The months as the computations name them (nomes_meses of sql/Blocos.sql): Portuguese
-        // capitals, blank-filled to nine characters, whatever the server's locale.
-        QStringLiteral("  FROM (VALUES (1, 'JANEIRO  '), (2, 'FEVEREIRO'), (3, 'MARÇO    '),"),
-        QStringLiteral("               (4, 'ABRIL    '), (5, 'MAIO     '), (6, 'JUNHO    '),"),
-        QStringLiteral("               (7, 'JULHO    '), (8, 'AGOSTO   '), (9, 'SETEMBRO '),"),
-        QStringLiteral("               (10, 'OUTUBRO  '), (11, 'NOVEMBRO '), (12, 'DEZEMBRO '))"),
-        QStringLiteral("       AS nomes_meses (numero, nome)"),
-        QStringLiteral(" ORDER BY 1"),
-    };
+    // The months as the computations name them, from their own block.
+    return QStringList{QStringLiteral("WITH")} + linhasNomesMeses() +
+           QStringList{
+               QStringLiteral("SELECT '00' AS \"NUMERO\", '<Todos>' AS \"MES\""),
+               QStringLiteral("UNION ALL"),
+               QStringLiteral("SELECT lpad(numero::text, 2, '0'), nome FROM nomes_meses"),
+               QStringLiteral(" ORDER BY 1"),
+           };
 }
 
 QStringList itensTipo() {

@@ -190,7 +190,7 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
                 // every other row only once the server has sent it, as the preview reads
                 for (int i = 0;; ++i) {
                     if (i % 2 == 0)
-                        while (!meses.nextReady()) {
+                        while (!meses.waitReady(100)) {
                         }
                     if (!meses.readNext(valores))
                         break;

@@ -57,13 +57,18 @@ pg_stop() { # pg_stop DIR
     [ -f "$dir/data/postmaster.pid" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w -s stop || true
 }
 
-# load_host_db NAME [demo-size]: creates database NAME with the host schema (and demo data).
+# load_host_db NAME [demo-size]: creates database NAME with the host schema, what the plug-in
+# adds to it (plugin/sql) and, given a size, demo data.
 load_host_db() {
     local db="$1" size="${2:-}"
     PGOPTIONS="-c client_min_messages=warning" psql -q -X -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
     psql -q -X -d postgres -c "CREATE DATABASE $db" >/dev/null
     for f in "$ROOT"/host/db/[0-9]*.sql; do
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
+    done
+    # What the plug-in adds to a host, in order, each file in one transaction.
+    for f in "$ROOT"/plugin/sql/[0-9]*.sql; do
+        psql -q -X -1 -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
     done
     # The password goes in on standard input (\prompt reads it there when the script comes
     # from -f): any local user can read a program's arguments.

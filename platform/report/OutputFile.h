@@ -39,8 +39,6 @@ public:
     // place.
     void commitOrRaise();
 
-    bool isSequential() const override { return true; }
-
     // Called (process-wide) right before a finished file takes its target's place; it raises
     // to stop that, e.g. when the run has been interrupted. Empty: nothing is asked.
     static void setCommitGuard(std::function<void()> guard);

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -415,7 +416,6 @@ bool sigtermNaChamada(pid_t pid, const std::function<bool(const user_regs_struct
     if (::ptrace(PTRACE_SEIZE, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD)) != 0)
         return false;
     ::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
-    bool entrada = false; // the next syscall stop enters a call
     for (;;) {
         siginfo_t info = {};
         if (::waitid(P_PID, id_t(pid), &info, WEXITED | WSTOPPED | WNOWAIT | __WALL) != 0 ||
@@ -425,10 +425,13 @@ bool sigtermNaChamada(pid_t pid, const std::function<bool(const user_regs_struct
         ::waitpid(pid, &estado, __WALL);
         int repassar = 0;
         if (WIFSTOPPED(estado) && WSTOPSIG(estado) == (SIGTRAP | 0x80)) {
-            entrada = !entrada;
             user_regs_struct r = {};
-            if (entrada && ::ptrace(PTRACE_GETREGS, pid, nullptr, &r) == 0 && parar(r)) {
-                ::kill(pid, SIGTERM);
+            // entering a call, its result is not there yet
+            const bool entrada = ::ptrace(PTRACE_GETREGS, pid, nullptr, &r) == 0 &&
+                                 r.rax == static_cast<unsigned long long>(-ENOSYS);
+            if (entrada && parar(r)) {
+                // to the thread stopped here, so the signal is taken as this call returns
+                ::syscall(SYS_tgkill, pid, pid, SIGTERM);
                 ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
                 return true;
             }

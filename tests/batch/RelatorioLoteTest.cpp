@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -64,11 +65,6 @@ protected:
         // Company 125 exists, but this user may not see it.
         pg->execAdmin(
             QStringLiteral("DELETE FROM brexo.usuario_empresa WHERE codigo_empresa = 125"));
-        // Company 1 has an E111 code for its own consumption.
-        pg->execAdmin(QStringLiteral(
-            "INSERT INTO brexo_fis.estorno_ajuste_apuracao (codigo_empresa, tipo, cod_aj_apur, "
-            "descr_compl_aj) VALUES (1, 'CONSUMO', 'MG010001', 'Estorno consumo') "
-            "ON CONFLICT DO NOTHING"));
     }
     static void TearDownTestSuite() {
         delete pg;
@@ -350,8 +346,10 @@ bool inteiro(const Saida& saida, const QByteArray& escrito, const QString& pasta
     const QString opcao = QString::fromLatin1(saida.opcao);
     if (opcao == QLatin1String("--csv") || opcao == QLatin1String("--efd"))
         return escrito == saida.referencia;
-    const QString lido = pasta + QStringLiteral("/lido");
-    const QString ref = pasta + QStringLiteral("/referencia");
+    // the reader goes by the name's extension
+    const QString extensao = u'.' + opcao.mid(2);
+    const QString lido = pasta + QStringLiteral("/lido") + extensao;
+    const QString ref = pasta + QStringLiteral("/referencia") + extensao;
     for (const auto& [nome, bytes] : {std::pair{lido, escrito}, std::pair{ref, saida.referencia}}) {
         QFile f(nome);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -444,7 +442,10 @@ bool sigtermNaChamada(pid_t pid, const std::function<bool(const user_regs_struct
 
 // What a file descriptor of the tool refers to.
 QString alvoDoDescritor(pid_t pid, unsigned long long fd) {
-    return QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd)).symLinkTarget();
+    char alvo[PATH_MAX] = {};
+    const QByteArray link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd).toLatin1();
+    const ssize_t n = ::readlink(link.constData(), alvo, sizeof alvo - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(alvo, n)) : QString();
 }
 
 // What a user or an administrator meets: bad arguments, a company that does not exist or
@@ -550,7 +551,7 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
         {"CSV", consumoAnalitico, "--csv", {}},
         {"XLSX", consumoAnalitico, "--xlsx", {}},
         {"E111",
-         {"--empresa", "1", "--ano", "2026", "--mes", "03", "--tipo", "consumo"},
+         {"--empresa", "1", "--ano", "2026", "--mes", "01", "--tipo", "consumo"},
          "--efd",
          {}},
     };
@@ -761,7 +762,7 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
         }
         if (c.sinal == Sinal::AoGravar || c.sinal == Sinal::NoFsync) {
             const QString dentro = QFileInfo(pasta).canonicalFilePath() + QLatin1Char('/');
-            e.durante = [&] {
+            e.durante = [&, dentro] {
                 const bool parou = sigtermNaChamada(pid_t(pid), [&](const user_regs_struct& r) {
                     if (c.sinal == Sinal::NoFsync)
                         return r.orig_rax == SYS_fsync || r.orig_rax == SYS_fdatasync;

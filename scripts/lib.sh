@@ -10,7 +10,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 PGBIN=/usr/lib/postgresql/15/bin
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev libpq-dev
-          postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev
+          postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev zlib1g-dev
           python3-openpyxl locales
           libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth clang-format)
 

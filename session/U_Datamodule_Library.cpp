@@ -27,7 +27,7 @@ TDataModule_Library::~TDataModule_Library() {
 }
 
 QStringList TDataModule_Library::parametrosProjeto() {
-    const auto c = plat::db::ConnectionSettings::load();
+    const auto c = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
     return {
         QStringLiteral("SERVER NAME=") + c.serverName,
         QStringLiteral("NET PROTOCOL=TNS"),
@@ -73,7 +73,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
 
     q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
     q.paramByName(QStringLiteral("senha"))
-        .setAsString(plat::db::ConnectionSettings::load().rolePassword);
+        .setAsString(plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
     q.execSql();
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});

@@ -1,6 +1,7 @@
 #include "host/app/AcompanhamentoLote.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/OutputFile.h"
 
 #include <QDateTime>
 #include <csignal>
@@ -31,9 +32,12 @@ AcompanhamentoLote::AcompanhamentoLote(plat::db::PgConnection* conn)
     sigemptyset(&acao.sa_mask);
     sigaction(SIGINT, &acao, &g_anteriores[0]);
     sigaction(SIGTERM, &acao, &g_anteriores[1]);
+    // A signal during the last write still keeps the new file out of its target's place.
+    plat::report::OutputFile::setCommitGuard(&AcompanhamentoLote::verificar);
 }
 
 AcompanhamentoLote::~AcompanhamentoLote() {
+    plat::report::OutputFile::setCommitGuard({});
     sigaction(SIGINT, &g_anteriores[0], nullptr);
     sigaction(SIGTERM, &g_anteriores[1], nullptr);
     g_cancel = nullptr;

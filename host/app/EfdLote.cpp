@@ -1,8 +1,8 @@
 #include "host/app/EfdLote.h"
 
+#include "platform/report/OutputFile.h"
 #include "reports/estorno/AjusteE111.h"
 
-#include <QSaveFile>
 #include <cstdio>
 #include <vector>
 
@@ -20,24 +20,24 @@ int escreverEfd(int empresa, int ano, const QString& mes, bool estornoCredito,
         return 3;
     }
 
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly))
-        throw plat::Exception(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
+    plat::report::OutputFile saida(arquivo);
+    saida.openOrRaise();
     plat::report::Decimal total;
     for (const Estorno::AjusteE111& linha : linhas) {
         saida.write(Estorno::linhaE111(linha));
         total += linha.valor;
     }
-    if (!saida.commit())
-        throw plat::Exception(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
+    saida.commitOrRaise();
+    // With the line on standard output, what was written is said on standard error.
+    FILE* resumo =
+        arquivo == QLatin1String(plat::report::OutputFile::StandardOutput) ? stderr : stdout;
     const QString quantas = linhas.size() == 1 ? QStringLiteral("1 linha")
                                                : QStringLiteral("%1 linhas").arg(linhas.size());
-    std::printf("%s\n", qPrintable(QStringLiteral("E111 de %1/%2 gravado em %3 (%4).")
-                                       .arg(mes, QString::number(ano), arquivo, quantas)));
-    std::printf(
-        "%s\n",
+    std::fprintf(resumo, "%s\n",
+                 qPrintable(QStringLiteral("E111 de %1/%2 gravado em %3 (%4).")
+                                .arg(mes, QString::number(ano), arquivo, quantas)));
+    std::fprintf(
+        resumo, "%s\n",
         qPrintable(QStringLiteral("VL_ESTORNOS_CRED do E110: %1").arg(Estorno::valorEfd(total))));
     return 0;
 }

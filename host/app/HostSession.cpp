@@ -10,7 +10,8 @@
 #include <QSqlQuery>
 
 HostSession::HostSession(const QString& connectionName) : m_connection(connectionName) {
-    const auto settings = plat::db::ConnectionSettings::load();
+    const auto settings = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
+    settings.requireOrRaise();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     db.setUserName(settings.userName);
     db.setPassword(settings.password);
@@ -64,7 +65,7 @@ QString HostSession::userName() const {
 }
 
 QStringList HostSession::writeHandOver(int language) {
-    const auto settings = plat::db::ConnectionSettings::load();
+    const auto settings = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
     // The password stays out of the table: the plug-in works on this connection and
     // never needs to open one of its own.
     const QList<QPair<QString, QString>> rows{

@@ -6,6 +6,7 @@
 #include "host/app/EfdLote.h"
 #include "host/app/TraducaoLinhaDeComando.h"
 #include "platform/app/Exceptions.h"
+#include "platform/db/ConnectionSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
@@ -55,6 +56,16 @@ bool empresaExiste(int empresa) {
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
+// The library's data module on a connection of the tool's own, from settings that name a
+// server (never libpq's defaults by accident).
+std::unique_ptr<TDataModule_Library> abrirConexao() {
+    plat::db::ConnectionSettings::load(QStringLiteral("estorno")).requireOrRaise();
+    auto modulo = std::make_unique<TDataModule_Library>();
+    DataModule_Library = modulo.get();
+    modulo->Database1->open();
+    return modulo;
+}
+
 // --efd: the month's E111 line instead of a report.
 int executarEfd(const QCommandLineParser& args, int empresa, int digitado, const QString& mes,
                 bool estornoCredito, const QString& arquivo) {
@@ -66,9 +77,9 @@ int executarEfd(const QCommandLineParser& args, int empresa, int digitado, const
         if (args.isSet(QString::fromLatin1(outra)))
             throw ErroArgumento(
                 QStringLiteral("--efd não se combina com --%1").arg(QLatin1String(outra)));
-    auto modulo = std::make_unique<TDataModule_Library>();
-    DataModule_Library = modulo.get();
-    modulo->Database1->open();
+    const auto modulo = abrirConexao();
+    const AcompanhamentoLote acompanhamento(
+        plat::db::nativeConnection(modulo->Database1->connection()));
     return escreverEfd(empresa, Estorno::anoDoRelatorio(digitado), mes, estornoCredito, arquivo);
 }
 
@@ -114,9 +125,7 @@ int executar(const QCommandLineParser& args) {
         tipo == QLatin1String("consumo") ? Estorno::Tipo::ConsumoProprio
                                          : Estorno::Tipo::EstornoCredito);
 
-    auto modulo = std::make_unique<TDataModule_Library>();
-    DataModule_Library = modulo.get();
-    modulo->Database1->open();
+    const auto modulo = abrirConexao();
     ano = Estorno::anoDoRelatorio(ano);
 
     // The user's right to the company first, for every output, as the window offers only
@@ -210,8 +219,10 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Calcula um dos relatórios do \"Relatório de Estornos\" e o grava em PDF, ou grava as "
         "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd).\n"
-        "A conexão é configurada como a do programa hospedeiro (estorno.ini ou variáveis "
-        "ESTORNO_*).\n"
+        "A conexão é configurada como a do programa hospedeiro: variáveis ESTORNO_*, ou o "
+        "arquivo indicado em ESTORNO_CONFIG, ou o primeiro que existir de "
+        "~/.config/estorno/estorno.ini, /etc/estorno/estorno.ini e estorno.ini ao lado do "
+        "programa.\n"
         "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
         "empresa que não existe ou que o usuário não pode ver, 3 sem dados."));
     parser.addHelpOption();
@@ -228,11 +239,14 @@ int main(int argc, char** argv) {
          QStringLiteral("tipo")},
         {QStringLiteral("forma"), QStringLiteral("sintetico ou analitico."),
          QStringLiteral("forma")},
-        {QStringLiteral("pdf"), QStringLiteral("Grava o relatório neste arquivo PDF."),
+        {QStringLiteral("pdf"),
+         QStringLiteral("Grava o relatório neste arquivo PDF (- para a saída padrão)."),
          QStringLiteral("arquivo")},
-        {QStringLiteral("csv"), QStringLiteral("Grava as linhas neste arquivo CSV."),
+        {QStringLiteral("csv"),
+         QStringLiteral("Grava as linhas neste arquivo CSV (- para a saída padrão)."),
          QStringLiteral("arquivo")},
-        {QStringLiteral("xlsx"), QStringLiteral("Grava as linhas nesta planilha (XLSX)."),
+        {QStringLiteral("xlsx"),
+         QStringLiteral("Grava as linhas nesta planilha XLSX (- para a saída padrão)."),
          QStringLiteral("arquivo")},
         {QStringLiteral("efd"),
          QStringLiteral(
@@ -248,6 +262,13 @@ int main(int argc, char** argv) {
         std::printf("%s", qPrintable(parser.helpText()));
         return Ok;
     }
+    // The parser would keep the last of two values without a word.
+    for (const QString& nome : parser.optionNames())
+        if (parser.values(nome).size() > 1) {
+            std::fprintf(stderr, "estorno-relatorio: --%s foi informado mais de uma vez\n",
+                         qPrintable(nome));
+            return ErroArgumentos;
+        }
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
         if (!parser.isSet(QString::fromLatin1(required)) &&
             !(qstrcmp(required, "forma") == 0 && parser.isSet(QStringLiteral("efd")))) {

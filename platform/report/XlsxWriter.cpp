@@ -2,18 +2,26 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/report/Element.h"
+#include "platform/report/OutputFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/XlsxCheck.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace plat::report {
@@ -45,6 +53,70 @@ private:
     locale_t m_previous;
 };
 
+// The library prints its own English lines on standard error when it cannot create or
+// close a file; the user gets the writer's message instead, so they go nowhere.
+class QuietErrors {
+public:
+    QuietErrors() : m_saved(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietErrors() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    int m_saved;
+};
+
+// The finished package, in memory until it has been read back whole.
+class MemoryFile {
+public:
+    MemoryFile() : m_fd(::memfd_create("planilha", MFD_CLOEXEC)) {
+        if (m_fd < 0)
+            throw Exception(QStringLiteral("Não foi possível preparar a gravação da planilha: %1.")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~MemoryFile() {
+        if (m_map)
+            ::munmap(m_map, size_t(m_size));
+        ::close(m_fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    // A name the library can open: the same file, not a copy.
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+    QByteArrayView contents() {
+        if (m_map)
+            return QByteArrayView(static_cast<const char*>(m_map), qsizetype(m_size));
+        struct stat st = {};
+        if (::fstat(m_fd, &st) != 0 || st.st_size == 0)
+            return {};
+        m_size = st.st_size;
+        void* map = ::mmap(nullptr, size_t(m_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (map == MAP_FAILED)
+            return {};
+        m_map = map;
+        return QByteArrayView(static_cast<const char*>(map), qsizetype(m_size));
+    }
+
+private:
+    int m_fd;
+    void* m_map = nullptr;
+    off_t m_size = 0;
+};
+
 // Closes the workbook (and frees it and its temporary files) however the writing ends; only
 // the close after the last row is checked, and only its file is kept.
 class Workbook {
@@ -55,13 +127,16 @@ public:
         options.constant_memory = LXW_TRUE;
         // Rows wait in temporary files beside the target, not in /tmp, which may be memory.
         options.tmpdir = m_tempDir.data();
+        const QuietErrors quiet;
         m_book = workbook_new_opt(m_name.constData(), &options);
         if (!m_book)
             throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
     }
     ~Workbook() {
-        if (m_book)
+        if (m_book) {
+            const QuietErrors quiet;
             workbook_close(m_book);
+        }
     }
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
@@ -70,6 +145,7 @@ public:
     lxw_error close() {
         lxw_workbook* book = m_book;
         m_book = nullptr;
+        const QuietErrors quiet;
         return workbook_close(book);
     }
 
@@ -94,8 +170,20 @@ void check(lxw_error error, const QString& fileName) {
     case LXW_ERROR_READING_TMPFILE:
         reason = QStringLiteral("falha nos arquivos temporários da pasta de destino");
         break;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("memória insuficiente");
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        reason = QStringLiteral("falha ao compactar a planilha");
+        break;
     default:
-        reason = QString::fromLatin1(lxw_strerror(error));
+        // the library's own text is English: the code is enough to look it up
+        reason = QStringLiteral("erro %1 da gravação de planilhas").arg(int(error));
     }
     throw Exception(
         QStringLiteral("Não foi possível gravar a planilha %1: %2.").arg(fileName, reason));
@@ -165,7 +253,11 @@ public:
             return;
         check(worksheet_write_string(m_sheet, row, col, value.toUtf8().constData(), format),
               m_fileName);
+        m_written = true;
     }
+    // Whether a cell has been written since the last call: a row without one is not in the
+    // sheet.
+    bool takeWritten() { return std::exchange(m_written, false); }
 
     void cell(lxw_row_t row, lxw_col_t col, const QVariant& value, Kind kind,
               lxw_format* numberFormat) {
@@ -180,9 +272,10 @@ public:
             const double number = value.metaType().id() == QMetaType::QString
                                       ? QStringView(value.toString()).trimmed().toDouble(&ok)
                                       : value.toDouble(&ok);
-            if (ok && std::isfinite(number))
+            if (ok && std::isfinite(number)) {
                 check(worksheet_write_number(m_sheet, row, col, number, numberFormat), m_fileName);
-            else
+                m_written = true;
+            } else
                 text(row, col, value.toString()); // "NaN" stays as the server wrote it
             return;
         }
@@ -195,6 +288,7 @@ public:
             // the wall clock as it reads: date and time, never a zone
             lxw_datetime v = sheetDateTime(t.date(), t.time());
             check(worksheet_write_datetime(m_sheet, row, col, &v, m_formats.dateTime), m_fileName);
+            m_written = true;
             return;
         }
         case Kind::Date: {
@@ -205,10 +299,12 @@ public:
             }
             lxw_datetime v = sheetDateTime(d, QTime(0, 0));
             check(worksheet_write_datetime(m_sheet, row, col, &v, m_formats.date), m_fileName);
+            m_written = true;
             return;
         }
         case Kind::Boolean:
             check(worksheet_write_boolean(m_sheet, row, col, value.toBool(), nullptr), m_fileName);
+            m_written = true;
             return;
         case Kind::Text:
         case Kind::Unknown:
@@ -221,6 +317,7 @@ private:
     lxw_worksheet* m_sheet;
     const Formats& m_formats;
     const QString& m_fileName;
+    bool m_written = false;
 };
 
 // Excel shows these characters without quotes; any other literal is quoted.
@@ -365,17 +462,20 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
                             .arg(names.size())
                             .arg(MaxSheetColumns));
 
-    const QFileInfo target(fileName);
-    const QString dir = target.absolutePath();
-    QTemporaryFile temp(dir + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
-                            .arg(fileName, temp.errorString()));
-    temp.close();
+    // The target is taken first, so a path that cannot be written fails before the rows are
+    // read. The package is made in memory (the rows wait in temporary files beside the
+    // target, not in /tmp, which may be memory), read back whole and then written out
+    // through the target's own file.
+    OutputFile file(fileName);
+    file.openOrRaise();
+    const QString dir =
+        file.writesInPlace() ? QDir::tempPath() : QFileInfo(fileName).absolutePath();
+    MemoryFile package;
+    qint64 sheetRows = 0;
 
     {
         const CNumbers cNumbers;
-        Workbook book(temp.fileName(), dir);
+        Workbook book(package.path(), dir);
         Formats formats;
         formats.header = workbook_add_format(book.get());
         format_set_bold(formats.header);
@@ -415,11 +515,13 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
         SheetWriter sheet(data, formats, fileName);
         for (int c = 0; c < columns; ++c)
             sheet.text(0, lxw_col_t(c), names[c], formats.header);
+        sheetRows += sheet.takeWritten();
         std::vector<QVariant> values;
         const auto writeRow = [&](int r) {
             for (int c = 0; c < columns; ++c)
                 sheet.cell(lxw_row_t(r + 1), lxw_col_t(c), values[size_t(c)], kinds[size_t(c)],
                            numberFormats[size_t(c)]);
+            sheetRows += sheet.takeWritten();
         };
         if (sequential) {
             for (; rows.readNext(values); ++rowCount) {
@@ -452,17 +554,20 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
         check(book.close(), fileName);
     }
 
-    // A new file reads as the user's other files do; one replaced keeps its permissions.
-    QFile::setPermissions(temp.fileName(), target.exists()
-                                               ? QFile::permissions(fileName)
-                                               : QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ReadUser | QFile::WriteUser |
-                                                     QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(fileName).constData()) != 0)
-        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
-                            .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
+    try {
+        XlsxCheck::verify(package.contents(), QByteArrayLiteral("xl/worksheets/sheet1.xml"),
+                          sheetRows);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2; a pasta %3 "
+                                       "pode estar sem espaço para os arquivos temporários")
+                            .arg(fileName, e.message(), dir));
+    }
+    const QByteArrayView bytes = package.contents();
+    for (qsizetype at = 0; at < bytes.size(); at += 1 << 20) {
+        file.write(bytes.data() + at, std::min<qsizetype>(1 << 20, bytes.size() - at));
+        file.raiseIfFailed();
+    }
+    file.commitOrRaise();
     return rowCount;
 }
 

@@ -46,7 +46,11 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
         env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
+        // an installation file of its own, empty: the settings come from the environment
+        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
+        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
+            f.write("[database]\n");
+        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         p.waitForFinished(300000);

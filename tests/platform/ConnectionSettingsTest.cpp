@@ -1,12 +1,17 @@
 // The installation's connection settings: the INI file read as written, and the SERVER
 // NAME connection string handed whole to libpq, against the real server.
 #include "platform/db/ConnectionSettings.h"
+#include "platform/app/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/PgTestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,14 +68,146 @@ TEST_F(ArquivoIni, ValuesAreReadAsWritten) {
                          "server_name=\"host=/tmp/sock port=5432 dbname=estorno\"\r\n"
                          "user_name=brexo_app\r\n") +
               c.linha + "\r\n");
-        const ConnectionSettings s = ConnectionSettings::load();
+        const ConnectionSettings s = ConnectionSettings::load(QStringLiteral("estorno"));
         EXPECT_EQ(s.rolePassword, QString::fromUtf8(c.senha)) << c.linha;
         EXPECT_EQ(s.serverName, QStringLiteral("host=/tmp/sock port=5432 dbname=estorno"))
             << c.linha;
         EXPECT_EQ(s.userName, QStringLiteral("brexo_app")) << c.linha;
     }
     qputenv("ESTORNO_ROLE_PASSWORD", "do ambiente");
-    EXPECT_EQ(ConnectionSettings::load().rolePassword, QStringLiteral("do ambiente"));
+    EXPECT_EQ(ConnectionSettings::load(QStringLiteral("estorno")).rolePassword,
+              QStringLiteral("do ambiente"));
+}
+
+// Where the settings come from: the environment over a file; the file ESTORNO_CONFIG names,
+// else the first found of the user's, the system's and the one beside the executable. A
+// file that is named or found but cannot be used, and no settings at all, are errors that
+// say which file. The product's name is the test's own, so no installation's files count.
+TEST(OrdemDaConfiguracao, EnvironmentThenNamedUserSystemAndBesideTheProgram) {
+    const QString produto =
+        QStringLiteral("estornoteste%1").arg(QCoreApplication::applicationPid());
+    const QByteArray prefixo = produto.toUpper().toLatin1() + '_';
+    QTemporaryDir home;
+    const QString usuario = home.filePath(produto + u'/' + produto + QStringLiteral(".ini"));
+    const QString sistema = QStringLiteral("/etc/%1/%1.ini").arg(produto);
+    const QString aoLado =
+        QDir(QCoreApplication::applicationDirPath()).filePath(produto + QStringLiteral(".ini"));
+    const QString nomeado = home.filePath(QStringLiteral("nomeado.ini"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    const bool podeSistema = QDir().mkpath(QFileInfo(sistema).path());
+    const auto limpar = [&] {
+        for (const QString& f : {usuario, sistema, aoLado, nomeado})
+            QFile::remove(f);
+        QDir(nomeado).removeRecursively();
+        for (const char* v : {"CONFIG", "SERVER_NAME", "USER_NAME"})
+            qunsetenv(prefixo + v);
+    };
+    const auto fim = qScopeGuard([&] {
+        limpar();
+        QDir().rmdir(QFileInfo(sistema).path());
+        qunsetenv("XDG_CONFIG_HOME");
+    });
+    const auto escrever = [](const QString& arquivo, const QByteArray& texto) {
+        QDir().mkpath(QFileInfo(arquivo).path());
+        QFile f(arquivo);
+        return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size();
+    };
+    const auto servidor = [](const char* nome) {
+        return QByteArray("[database]\nserver_name=") + nome + "\nuser_name=u_" + nome + "\n";
+    };
+
+    enum Onde { Usuario = 1, Sistema = 2, AoLado = 4, Nomeado = 8 };
+    struct Caso {
+        const char* nome;
+        int arquivos;             // which files exist, each naming itself as the server
+        const char* nomear;       // ESTORNO_CONFIG: "nomeado", "falta", "pasta"; null: unset
+        const char* ambiente;     // ESTORNO_SERVER_NAME; null: unset
+        const char* semSecao;     // the file that has no [database]: "usuario", "nomeado"
+        const char* servidor;     // expected server; null: an error
+        const char* usuarioBanco; // expected user name
+        const char* erro;         // expected words of the error
+    } casos[] = {
+        {"só ao lado", AoLado, nullptr, nullptr, nullptr, "aolado", "u_aolado", nullptr},
+        {"sistema antes de ao lado", Sistema | AoLado, nullptr, nullptr, nullptr, "sistema",
+         "u_sistema", nullptr},
+        {"usuário antes do sistema", Usuario | Sistema | AoLado, nullptr, nullptr, nullptr,
+         "usuario", "u_usuario", nullptr},
+        {"nomeado antes de todos", Usuario | Sistema | AoLado | Nomeado, "nomeado", nullptr,
+         nullptr, "nomeado", "u_nomeado", nullptr},
+        {"ambiente sobre o arquivo", Usuario, nullptr, "ambiente", nullptr, "ambiente", "u_usuario",
+         nullptr},
+        {"só o ambiente", 0, nullptr, "ambiente", nullptr, "ambiente", "", nullptr},
+        {"nomeado que falta", Usuario, "falta", nullptr, nullptr, nullptr, nullptr, "não existe"},
+        {"nomeado ilegível", Usuario, "pasta", nullptr, nullptr, nullptr, nullptr,
+         "não pôde ser lido"},
+        {"nomeado sem [database]", Usuario | Nomeado, "nomeado", nullptr, "nomeado", nullptr,
+         nullptr, "não tem a seção [database]"},
+        {"encontrado sem [database]", Usuario | Sistema, nullptr, nullptr, "usuario", nullptr,
+         nullptr, "não tem a seção [database]"},
+        {"nenhuma configuração", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+         "Nenhuma configuração de conexão encontrada"},
+    };
+    QStringList naoRodados;
+    for (const Caso& c : casos) {
+        limpar();
+        if ((c.arquivos & Sistema) && !podeSistema) {
+            naoRodados << QString::fromUtf8(c.nome);
+            continue;
+        }
+        const struct {
+            int onde;
+            QString arquivo;
+            const char* nome;
+        } lugares[] = {{Usuario, usuario, "usuario"},
+                       {Sistema, sistema, "sistema"},
+                       {AoLado, aoLado, "aolado"},
+                       {Nomeado, nomeado, "nomeado"}};
+        for (const auto& l : lugares)
+            if (c.arquivos & l.onde) {
+                ASSERT_TRUE(escrever(l.arquivo, c.semSecao && qstrcmp(c.semSecao, l.nome) == 0
+                                                    ? QByteArray("[outra]\nserver_name=x\n")
+                                                    : servidor(l.nome)))
+                    << c.nome << ": " << l.arquivo.toStdString();
+            }
+        QString arquivoNomeado;
+        if (c.nomear) {
+            arquivoNomeado = qstrcmp(c.nomear, "falta") == 0
+                                 ? home.filePath(QStringLiteral("falta.ini"))
+                                 : nomeado;
+            if (qstrcmp(c.nomear, "pasta") == 0)
+                QDir().mkpath(nomeado); // a folder cannot be read as a file
+            qputenv(prefixo + "CONFIG", QFile::encodeName(arquivoNomeado));
+        }
+        if (c.ambiente)
+            qputenv(prefixo + "SERVER_NAME", c.ambiente);
+
+        const ConnectionSettings s = ConnectionSettings::load(produto);
+        QString erro;
+        try {
+            s.requireOrRaise();
+        } catch (const plat::Exception& e) {
+            erro = e.message();
+        }
+        if (c.servidor) {
+            EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
+            EXPECT_EQ(s.serverName, QString::fromUtf8(c.servidor)) << c.nome;
+            EXPECT_EQ(s.userName, QString::fromUtf8(c.usuarioBanco)) << c.nome;
+        } else {
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro)))
+                << c.nome << ": " << erro.toStdString();
+            // the error names the file it is about, or every file looked for
+            if (!arquivoNomeado.isEmpty())
+                EXPECT_TRUE(erro.contains(arquivoNomeado)) << c.nome << ": " << erro.toStdString();
+            else if (c.semSecao)
+                EXPECT_TRUE(erro.contains(usuario)) << c.nome << ": " << erro.toStdString();
+            else
+                for (const QString& f : {usuario, sistema, aoLado})
+                    EXPECT_TRUE(erro.contains(f)) << c.nome << ": " << erro.toStdString();
+        }
+    }
+    if (!naoRodados.isEmpty())
+        GTEST_SKIP() << "cannot write under /etc here; not run: "
+                     << naoRodados.join(QStringLiteral(", ")).toStdString();
 }
 
 class ServerName : public ::testing::Test {

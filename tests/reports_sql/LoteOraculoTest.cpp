@@ -67,7 +67,11 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
         env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), pasta.filePath(QStringLiteral("none.ini")));
+        // an installation file of its own, empty: the settings come from the environment
+        const QString ini = pasta.filePath(QStringLiteral("estorno.ini"));
+        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
+            f.write("[database]\n");
+        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         if (!p.waitForFinished(120000))
@@ -358,7 +362,11 @@ VALUES (1, 'CONSUMO', 'SP010001', 'Estorno consumo proprio');
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
         env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
+        // an installation file of its own, empty: the settings come from the environment
+        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
+        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
+            f.write("[database]\n");
+        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         p.waitForFinished(120000);

@@ -58,7 +58,8 @@ pg_stop() { # pg_stop DIR
     [ -f "$dir/data/postmaster.pid" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w -s stop || true
 }
 
-# load_host_db NAME [demo-size]: creates database NAME with the host schema (and demo data).
+# load_host_db NAME [demo-size]: creates database NAME with the host schema, what the plug-in
+# adds to it (plugin/sql) and, given a size, demo data.
 load_host_db() {
     local db="$1" size="${2:-}"
     PGOPTIONS="-c client_min_messages=warning" psql -q -X -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null

@@ -1,7 +1,10 @@
 #pragma once
-// What the host database promises the plug-in: objects and the columns it reads.
+// What the host database promises the plug-in: objects and the columns it reads. Every
+// statement the library runs on the host reads only what this list names; the tests build a
+// host of exactly these columns from it, and the database check compares a host with it.
 #include <QString>
 #include <QStringList>
+
 #include <vector>
 
 namespace ContratoHost {

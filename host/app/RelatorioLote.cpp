@@ -57,7 +57,7 @@ bool empresaExiste(int empresa) {
 }
 
 // --efd: the month's E111 line instead of a report.
-int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QString& mes,
+int executarEfd(const QCommandLineParser& args, int empresa, int digitado, const QString& mes,
                 bool estornoCredito, const QString& arquivo) {
     if (arquivo.isEmpty())
         throw ErroArgumento(QStringLiteral("--efd precisa do nome do arquivo"));
@@ -70,7 +70,7 @@ int executarEfd(const QCommandLineParser& args, int empresa, int ano, const QStr
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
     modulo->Database1->open();
-    return escreverEfd(empresa, ano, mes, estornoCredito, arquivo);
+    return escreverEfd(empresa, Estorno::anoDoRelatorio(digitado), mes, estornoCredito, arquivo);
 }
 
 int executar(const QCommandLineParser& args) {
@@ -83,8 +83,9 @@ int executar(const QCommandLineParser& args) {
     if (!ok)
         throw ErroArgumento(
             QStringLiteral("--empresa deve ser o código de uma empresa (um número inteiro)"));
-    const int ano = args.value(QStringLiteral("ano")).toInt(&ok);
-    if (!ok || ano < 1 || ano > 9999)
+    // one or two digits: the nearest century, as the window reads it (once connected)
+    int ano = args.value(QStringLiteral("ano")).toInt(&ok);
+    if (!ok || ano < 0 || ano > 9999)
         throw ErroArgumento(QStringLiteral("--ano deve ser um ano, como 2026"));
     QString mes = args.value(QStringLiteral("mes")).trimmed();
     if (mes.isEmpty())
@@ -121,6 +122,7 @@ int executar(const QCommandLineParser& args) {
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
     modulo->Database1->open();
+    ano = Estorno::anoDoRelatorio(ano);
 
     // The user's right to the company first, for every output, as the window offers only
     // the companies of its list. The header's look-ups come before the computation too: the

@@ -42,12 +42,6 @@ CREATE TABLE brexo_fis.estorno_cred_prop_sai_benef (
     consumo_proprio                numeric(15, 2),
     faturamento                    numeric(15, 2)
 );
-CREATE INDEX estorno_cred_prop_data_idx
-    ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, data_saida_entrada);
--- A stored month's lines of a company by date: the report reads a year one stored month
--- at a time.
-CREATE INDEX estorno_cred_prop_mes_data_idx
-    ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, mes, data_saida_entrada);
 CREATE INDEX estorno_cred_prop_mes_idx
     ON brexo_fis.estorno_cred_prop_sai_benef (codigo_empresa, ano, mes);
 

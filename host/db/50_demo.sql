@@ -9,7 +9,7 @@
 -- reversal report.
 --
 -- Besides the bulk, a few documents of company 1 show the edges on purpose: a sale on
--- 31/03 at midnight (counts in March) and one later that day (counts in no month), a
+-- 31/03 at midnight and one later that day (both count in March), a
 -- purchase return issued 31/01 that leaves on 01/02, an incoming line with a zero ICMS base
 -- but some ICMS, one of an excluded material, one issued in April and entered in May,
 -- cancelled and denied documents. The apportionment run was made for January to November

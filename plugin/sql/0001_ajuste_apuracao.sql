@@ -1,4 +1,4 @@
--- Codes of the EFD ICMS/IPI adjustments (register E111) under which a company declares each
+-- The plug-in's own table in the host database: the codes of the EFD ICMS/IPI adjustments (register E111) under which a company declares each
 -- kind of ICMS credit reversal. Each state publishes its own table of adjustment codes
 -- (table 5.1.1); the company's fiscal staff fill one row per company and kind from it. The
 -- report's batch tool reads them to write the month's E111 line and never guesses a code.

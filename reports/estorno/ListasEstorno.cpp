@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "session/U_FuncoesServidor.h"
 
 namespace Estorno {
 
@@ -49,6 +50,12 @@ int anoCalendario(int digitado, int anoCorrente) {
     if (digitado < 50)
         return correnteNaPrimeiraMetade ? seculo + digitado : seculo + 100 + digitado;
     return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
+}
+
+int anoDoRelatorio(int digitado) {
+    if (digitado < 0 || digitado > 99)
+        return digitado;
+    return anoCalendario(digitado, DataHoraServidor().date().year());
 }
 
 void vincularParametros(plat::db::Query& query, double empresa, double ano, const QString& mes) {

@@ -25,6 +25,9 @@ QStringList itensOpcoes();
 // one or two digits is taken in the century nearest to the current year (0-49 and 50-99
 // split at the current year's own half-century), any other year as it stands.
 int anoCalendario(int digitado, int anoCorrente);
+// The year a report runs for, as the window and the batch tool read a typed year: one or
+// two digits in the century nearest the server's current year (asked only then).
+int anoDoRelatorio(int digitado);
 
 // Binds CODIGO_EMPRESA and ANO as floating-point numbers and MES as text, and a statement's
 // APURACAO_MES (the stored month to list) as "00": all of them.

@@ -214,8 +214,8 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     int ano = SpnEdt_Ano_Calendario->text().trimmed().toInt(&ok);
     if (!ok)
         ano = 0;
-    if (ano >= 0 && ano <= 99) {
-        ano = Estorno::anoCalendario(ano, DataHoraServidor().date().year());
+    if (const int lido = Estorno::anoDoRelatorio(ano); lido != ano) {
+        ano = lido;
         SpnEdt_Ano_Calendario->setValue(ano);
     }
     m_cabecalho = Estorno::lerCabecalho(escolha, *relatorio, DBLookupComboBox1->displayText(),

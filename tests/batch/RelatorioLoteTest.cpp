@@ -2,6 +2,7 @@
 #include "tests/support/PgTestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -196,6 +197,39 @@ TEST_F(RelatorioLote, PdfThroughTheLayoutWithItsHeader) {
     EXPECT_TRUE(texto.contains(QStringLiteral("<Todos>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("DEZEMBRO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL")));
+}
+
+// A year of two digits is the one in the century nearest the server's year, as the window
+// reads it: the current year's two digits give the current year's report.
+TEST_F(RelatorioLote, TwoDigitYearIsReadAsTheWindowReadsIt) {
+    const int corrente =
+        pg->scalar(QStringLiteral("SELECT extract(year FROM LOCALTIMESTAMP)::int")).toInt();
+    const QString doisDigitos = QStringLiteral("%1").arg(corrente % 100, 2, 10, QLatin1Char('0'));
+    const QStringList base{"--empresa", "1",       "--mes",   "00",
+                           "--tipo",    "consumo", "--forma", "sintetico"};
+    const Resultado curto =
+        rodar(QStringList{base} << "--ano" << doisDigitos << "--csv" << arquivo("curto.csv"));
+    const Resultado longo = rodar(QStringList{base} << "--ano" << QString::number(corrente)
+                                                    << "--csv" << arquivo("longo.csv"));
+    ASSERT_EQ(curto.codigo, 0) << curto.erro.toStdString();
+    ASSERT_EQ(longo.codigo, 0) << longo.erro.toStdString();
+    QFile a(arquivo("curto.csv")), b(arquivo("longo.csv"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray linhas = a.readAll();
+    EXPECT_EQ(linhas, b.readAll());
+    EXPECT_EQ(linhas.count('\n'), 13); // the header and twelve months
+
+    const Resultado pdf =
+        rodar(QStringList{base} << "--ano" << doisDigitos << "--pdf" << arquivo("curto.pdf"));
+    ASSERT_EQ(pdf.codigo, 0) << pdf.erro.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), arquivo("curto.pdf"), QStringLiteral("-")});
+    p.waitForFinished();
+    static const QRegularExpression ano(QStringLiteral("Ano Calend.rio:?\\s+(\\d+)"));
+    const QRegularExpressionMatch m = ano.match(QString::fromUtf8(p.readAllStandardOutput()));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1), QString::number(corrente));
 }
 
 TEST_F(RelatorioLote, NoDataAndDatabaseErrorsExitNonZero) {

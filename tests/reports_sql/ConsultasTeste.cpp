@@ -1,9 +1,11 @@
 #include "tests/reports_sql/ConsultasTeste.h"
 
 #include "platform/db/Query.h"
+#include "session/ContratoHost.h"
 #include "tests/support/SqlComValores.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -30,6 +32,55 @@ QList<int> Tabela::linhasCom(const QString& nomeColuna, const QString& v) const 
         if (linhas[i][c] == v)
             encontradas << i;
     return encontradas;
+}
+
+void reduzirAoContrato(const PgTestDatabase& pg) {
+    // the plug-in's own tables stay
+    QStringList proprias;
+    static const QRegularExpression criada(
+        QStringLiteral("CREATE TABLE (?:IF NOT EXISTS )?([a-z_]+\\.[a-z_]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir pasta(QStringLiteral(PLUGIN_SQL_DIR));
+    for (const QString& nome : pasta.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+        QFile f(pasta.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly))
+            ADD_FAILURE() << "cannot read " << nome.toStdString();
+        for (const auto& m : criada.globalMatch(QString::fromUtf8(f.readAll())))
+            proprias << m.captured(1).toLower();
+    }
+    QStringList listadas;
+    QString sql;
+    for (const ContratoHost::Objeto& o : ContratoHost::objetos()) {
+        if (o.tipo == ContratoHost::Tipo::Funcao)
+            continue;
+        listadas << o.nome;
+        const QString nome = o.nome.section(QLatin1Char('.'), 1);
+        const QString tipo = pg.scalarAdmin(QStringLiteral("SELECT CASE relkind WHEN 'v' THEN "
+                                                           "'VIEW' ELSE 'TABLE' END FROM pg_class "
+                                                           "WHERE oid = '%1'::regclass")
+                                                .arg(o.nome))
+                                 .toString();
+        sql += QStringLiteral("CREATE TABLE %1_contrato AS SELECT %2 FROM %1;
+"
+                              "DROP %3 %1 CASCADE;
+"
+                              "ALTER TABLE %1_contrato RENAME TO %4;
+"
+                              "GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO brexo_user;
+")
+                   .arg(o.nome, o.colunas.join(QStringLiteral(", ")), tipo, nome);
+    }
+    pg.execAdmin(sql);
+    // what the contract does not list is not on another host
+    const QStringList outras =
+        pg.scalarAdmin(QStringLiteral(
+                           "SELECT string_agg(schemaname || '.' || tablename, ' ') FROM pg_tables "
+                           "WHERE schemaname IN ('brexo_fis', 'brexo_mat', 'brexo_ven')"))
+            .toString()
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& tabela : outras)
+        if (!listadas.contains(tabela) && !proprias.contains(tabela))
+            pg.execAdmin(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(tabela));
 }
 
 QString numeroCanonico(const QString& texto) {

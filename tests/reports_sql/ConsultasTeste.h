@@ -34,6 +34,13 @@ struct Tabela {
     QList<int> linhasCom(const QString& coluna, const QString& valor) const;
 };
 
+// Makes the host database a host that keeps only what the plug-in's contract lists
+// (ContratoHost): every table and view of the list becomes a plain table of exactly the
+// listed columns, with the rows it had (no ids, keys or indexes; a view's rows as a table's),
+// and every other table of the host's data schemas goes, except the plug-in's own
+// (plugin/sql). Run as the database owner, after the data are loaded.
+void reduzirAoContrato(const PgTestDatabase& pg);
+
 // A decimal text without trailing zeros ("12.50" and "12.5" are the same number).
 QString numeroCanonico(const QString& texto);
 

@@ -13,9 +13,10 @@ const char* const kLinhas = R"(
 SELECT teste.saida(1, 1, '2026-01-31', '2026-02-01', 10, 100, 'SP', 1000, 1000, 180);
 -- February: a purchase return issued on 31 January that leaves on 1 February
 SELECT teste.saida(2, 1, '2026-01-31', '2026-02-01', 30, 300, 'SP', 500, 500, 90);
--- March: a sale on the last day at midnight counts, one second later counts nowhere
-SELECT teste.saida(3, 1, '2026-03-31 00:00:00', '2026-03-31', 10, 100, 'SP', 300, 300, 54);
-SELECT teste.saida(4, 1, '2026-03-31 00:00:01', '2026-04-01', 10, 100, 'SP', 7000, 7000, 1260);
+-- March: a sale in the last second of the last day counts in March, one at midnight of
+-- 1 April in April
+SELECT teste.saida(3, 1, '2026-03-31 23:59:59', '2026-03-31 23:59:59', 10, 100, 'SP', 300, 300, 54);
+SELECT teste.saida(4, 1, '2026-04-01 00:00:00', '2026-04-01', 10, 100, 'SP', 7000, 7000, 1260);
 SELECT teste.saida(5, 1, '2026-03-10', '2026-03-10', 20, 100, 'SP', 60, 60, 10.8);
 SELECT teste.saida(6, 1, '2026-03-11', '2026-03-11', 10, 100, 'SP', 111, 111, 19.98, 'C');
 SELECT teste.saida(7, 1, '2026-03-11', '2026-03-11', 10, 100, 'SP', 222, 222, 39.96, 'G');
@@ -54,6 +55,7 @@ const std::map<QString, Mes> kMesesGrupo1 = {
     {"01", {{"FATURAMENTO", "1000"}}},
     {"02", {{"DEVOLUCAO", "90"}, {"CREDITO", "-90"}}},
     {"03", {{"CONSUMO_PROPRIO", "60"}, {"FATURAMENTO", "300"}, {"FATOR", "20"}}},
+    {"04", {{"FATURAMENTO", "7000"}}},
     {"05",
      {{"CONSUMO_PROPRIO", "125"},
       {"FATURAMENTO", "500"},

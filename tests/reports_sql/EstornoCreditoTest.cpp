@@ -232,9 +232,9 @@ SELECT teste.classificada(1, 2026, '02', 2, 12, '2026-02-26', '2026-03-03', 40);
 -- a kind the report does not know: no text, but its amounts count
 SELECT teste.classificada(1, 2026, '03', 7, 13, '2026-03-06', '2026-03-06', 0);
 UPDATE brexo_fis.estorno_cred_prop_sai_benef SET devolucao = 4 WHERE tipo = 7;
--- on the last day at midnight it is in March; a second later it is in no month
-SELECT teste.classificada(1, 2026, '03', 3, 14, '2026-03-31', '2026-03-31 00:00:00', 100);
-SELECT teste.classificada(1, 2026, '03', 3, 15, '2026-03-31', '2026-03-31 00:00:01', 100000);
+-- in the last second of the last day it is in March; at midnight of 1 April in April
+SELECT teste.classificada(1, 2026, '03', 3, 14, '2026-03-31', '2026-03-31 23:59:59', 100);
+SELECT teste.classificada(1, 2026, '03', 3, 15, '2026-03-31', '2026-04-01 00:00:00', 100000);
 -- the CNPJ sibling counts, another company does not
 SELECT teste.classificada(2, 2026, '03', 2, 16, '2026-03-07', '2026-03-07', 60);
 SELECT teste.classificada(3, 2026, '03', 2, 17, '2026-03-07', '2026-03-07', 90000);
@@ -288,7 +288,9 @@ SELECT teste.classificada(3, 2026, '03', 2, 17, '2026-03-07', '2026-03-07', 9000
                      "March");
 
     EXPECT_EQ(executar(kAnaliticoCredito, 4, QStringLiteral("03")).linhas.size(), 0);
-    EXPECT_EQ(executar(kAnaliticoCredito, 1, QStringLiteral("04")).linhas.size(), 0);
+    const Tabela abril = executar(kAnaliticoCredito, 1, QStringLiteral("04"));
+    ASSERT_EQ(abril.linhas.size(), 1);
+    EXPECT_EQ(abril.valor(0, "ID_NOTA_FISCAL"), QStringLiteral("15"));
 }
 
 // Outflow sums are per stored year and month, credit sums per stored month of any year, and

@@ -8,6 +8,7 @@
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
+#include "session/ContratoHost.h"
 
 #include <QFile>
 #include <QImage>
@@ -32,7 +33,7 @@ QString linhaCanonica(const QStringList& linha) {
 }
 
 // Same rows (numbers compared as numbers) in the same sequence: every statement orders its
-// rows completely (the rule's keys, then a line identifier).
+// rows completely (the rule's keys, then every other column shown).
 void esperarIguais(const Tabela& rapida, const Tabela& simples, const std::string& contexto) {
     ASSERT_EQ(rapida.colunas.join(", ").toStdString(), simples.colunas.join(", ").toStdString())
         << contexto;
@@ -66,6 +67,39 @@ struct Desfecho {
     std::optional<QString> erro;
 };
 
+struct Parametros {
+    double empresa;
+    std::optional<QString> mes;
+    double ano;
+};
+
+const Parametros kParametros[] = {
+    {1, QStringLiteral("00"), 2026},
+    {2, QStringLiteral("03"), 2026},
+    {3, QStringLiteral("12"), 2026},
+    {4, QStringLiteral("00"), 2026},
+    {7, std::nullopt, 2026},
+    {1, QStringLiteral("12"), 2025},
+    {3, QStringLiteral(""), 2027},
+    // the years of daylight saving: lines at the midnights it began and in the hour
+    // repeated when it ended
+    {1, QStringLiteral("00"), 2014},
+    {2, QStringLiteral("00"), 2015},
+    {3, QStringLiteral("10"), 2016},
+    {1, QStringLiteral("02"), 2017},
+    {7, QStringLiteral("00"), 2017},
+    {2, QStringLiteral("11"), 2018},
+    {1, QStringLiteral("00"), 2018},
+    // a chosen company listed twice: both refuse it
+    {8, QStringLiteral("00"), 2026},
+};
+
+// Companies and years whose analytic reports are read month by month.
+const struct {
+    double empresa;
+    double ano;
+} kAnosPorMeses[] = {{1, 2026}, {4, 2026}, {7, 2026}, {1, 2014}, {2, 2015}, {1, 2018}};
+
 class Oraculo : public ConsultasTeste {
 protected:
     Desfecho desfecho(const QStringList& sql, double empresa, const std::optional<QString>& mes,
@@ -76,34 +110,80 @@ protected:
             return {{}, e.nativeCode()};
         }
     }
+
+    // The report's statement and the plain reading: the same rows in the same order, or the
+    // same refusal.
+    void compararComLeitura(const Estorno::Relatorio& relatorio, const Parametros& p,
+                            const std::string& dados) const {
+        const std::string contexto = std::string(relatorio.consulta) + ", " + dados + ", company " +
+                                     std::to_string(int(p.empresa)) + ", month " +
+                                     (p.mes ? p.mes->toStdString() : "null") + ", year " +
+                                     std::to_string(int(p.ano));
+        const Desfecho rapida =
+            desfecho(Estorno::linhasConsulta(relatorio.consulta), p.empresa, p.mes, p.ano);
+        const Desfecho literal = desfecho(oraculo(relatorio), p.empresa, p.mes, p.ano);
+        EXPECT_EQ(rapida.erro.value_or(QStringLiteral("no error")).toStdString(),
+                  literal.erro.value_or(QStringLiteral("no error")).toStdString())
+            << contexto;
+        if (!rapida.erro && !literal.erro)
+            esperarIguais(rapida.tabela, literal.tabela, contexto);
+        // every date reaches the workstation, also a midnight its zone skipped
+        if (!rapida.erro && rapida.tabela.colunas.contains(QStringLiteral("DATA_EMISSAO"))) {
+            EXPECT_TRUE(rapida.tabela.linhasCom("DATA_EMISSAO", "").isEmpty()) << contexto;
+        }
+    }
+
+    // A whole year of an analytic computation read month by month, as the window and the
+    // batch tool's PDF read it, taking each row when the server has sent it: the rows, in
+    // order, are the year statement's.
+    void compararLeituraPorMeses(const Estorno::Relatorio& relatorio, double empresa, double ano,
+                                 const std::string& dados) const {
+        const std::string contexto = std::string(relatorio.consulta) + ", " + dados + ", company " +
+                                     std::to_string(int(empresa)) + ", year " +
+                                     std::to_string(int(ano));
+        const Tabela doAno = executar(relatorio, empresa, QStringLiteral("00"), ano);
+
+        plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+        q.setSql(Estorno::linhasConsulta(relatorio.consulta));
+        q.setUnidirectional(true);
+        Estorno::vincularParametros(q, empresa, ano, QStringLiteral("00"));
+        const Estorno::Leitura partes = Estorno::leituraPorPartes(relatorio, QStringLiteral("00"));
+        ASSERT_EQ(partes.valores.size(), 12);
+        plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
+        meses.open();
+        EXPECT_EQ(meses.atEnd(), doAno.linhas.isEmpty()) << contexto;
+        EXPECT_EQ(q.fieldNames(), doAno.colunas) << contexto;
+        QList<QStringList> lidas;
+        std::vector<QVariant> valores;
+        // every other row only once the server has sent it, as the preview reads
+        for (int i = 0;; ++i) {
+            if (i % 2 == 0)
+                while (!meses.waitReady(100)) {
+                }
+            if (!meses.readNext(valores))
+                break;
+            QStringList linha;
+            for (const QVariant& v : valores)
+                linha << (v.isNull() ? QStringLiteral("NULL")
+                          : v.metaType().id() == QMetaType::QDateTime
+                              ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              : v.toString());
+            lidas << linha;
+        }
+        EXPECT_EQ(meses.part(), 11) << contexto;
+        ASSERT_EQ(lidas.size(), doAno.linhas.size()) << contexto;
+        for (int r = 0; r < lidas.size(); ++r)
+            if (lidas[r] != doAno.linhas[r]) {
+                ADD_FAILURE() << contexto << ": row " << r
+                              << " differs\n  months: " << lidas[r].join('|').toStdString()
+                              << "\n  year:   " << doAno.linhas[r].join('|').toStdString();
+                break;
+            }
+    }
 };
 
 TEST_F(Oraculo, QueriesEqualThePlainReadingsOnRandomData) {
     carregar(QStringLiteral("aleatorio.sql"));
-    struct Parametros {
-        double empresa;
-        std::optional<QString> mes;
-        double ano;
-    } parametros[] = {
-        {1, QStringLiteral("00"), 2026},
-        {2, QStringLiteral("03"), 2026},
-        {3, QStringLiteral("12"), 2026},
-        {4, QStringLiteral("00"), 2026},
-        {7, std::nullopt, 2026},
-        {1, QStringLiteral("12"), 2025},
-        {3, QStringLiteral(""), 2027},
-        // the years of daylight saving: lines at the midnights it began and in the hour
-        // repeated when it ended
-        {1, QStringLiteral("00"), 2014},
-        {2, QStringLiteral("00"), 2015},
-        {3, QStringLiteral("10"), 2016},
-        {1, QStringLiteral("02"), 2017},
-        {7, QStringLiteral("00"), 2017},
-        {2, QStringLiteral("11"), 2018},
-        {1, QStringLiteral("00"), 2018},
-        // a chosen company listed twice: both refuse it
-        {8, QStringLiteral("00"), 2026},
-    };
     for (const double semente : {0.11, 0.42, 0.73, -0.35}) {
         admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
         // the data hold the shapes they are made for
@@ -129,29 +209,9 @@ SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
    AND EXISTS (SELECT 1 FROM brexo_fis.item_nota_fiscal_saida WHERE valor_icms IS NULL))"))
                         .toBool())
             << "seed " << semente;
-        for (const Estorno::Relatorio& relatorio : Estorno::relatorios()) {
-            const QStringList simples = oraculo(relatorio);
-            for (const Parametros& p : parametros) {
-                const std::string contexto = std::string(relatorio.consulta) + ", seed " +
-                                             std::to_string(semente) + ", company " +
-                                             std::to_string(int(p.empresa)) + ", month " +
-                                             (p.mes ? p.mes->toStdString() : "null") + ", year " +
-                                             std::to_string(int(p.ano));
-                const Desfecho rapida =
-                    desfecho(Estorno::linhasConsulta(relatorio.consulta), p.empresa, p.mes, p.ano);
-                const Desfecho literal = desfecho(simples, p.empresa, p.mes, p.ano);
-                EXPECT_EQ(rapida.erro.value_or(QStringLiteral("no error")).toStdString(),
-                          literal.erro.value_or(QStringLiteral("no error")).toStdString())
-                    << contexto;
-                if (!rapida.erro && !literal.erro)
-                    esperarIguais(rapida.tabela, literal.tabela, contexto);
-                // every date reaches the workstation, also a midnight its zone skipped
-                if (!rapida.erro &&
-                    rapida.tabela.colunas.contains(QStringLiteral("DATA_EMISSAO"))) {
-                    EXPECT_TRUE(rapida.tabela.linhasCom("DATA_EMISSAO", "").isEmpty()) << contexto;
-                }
-            }
-        }
+        for (const Estorno::Relatorio& relatorio : Estorno::relatorios())
+            for (const Parametros& p : kParametros)
+                compararComLeitura(relatorio, p, "seed " + std::to_string(semente));
     }
 }
 
@@ -160,62 +220,64 @@ SELECT (SELECT count(*) FROM brexo_fis.v_nota_saida_icms
 // lines on the first and last days of months and on the midnights daylight saving moved.
 TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
     carregar(QStringLiteral("aleatorio.sql"));
-    const struct {
-        double empresa;
-        double ano;
-    } parametros[] = {{1, 2026}, {4, 2026}, {7, 2026}, {1, 2014}, {2, 2015}, {1, 2018}};
     for (const double semente : {0.11, -0.35}) {
         admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
-        for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito}) {
-            for (const auto& p : parametros) {
-                const std::string contexto = std::string(relatorio->consulta) + ", seed " +
-                                             std::to_string(semente) + ", company " +
-                                             std::to_string(int(p.empresa)) + ", year " +
-                                             std::to_string(int(p.ano));
-                const Tabela ano = executar(*relatorio, p.empresa, QStringLiteral("00"), p.ano);
-
-                plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-                q.setSql(Estorno::linhasConsulta(relatorio->consulta));
-                q.setUnidirectional(true);
-                Estorno::vincularParametros(q, p.empresa, p.ano, QStringLiteral("00"));
-                const Estorno::Leitura partes =
-                    Estorno::leituraPorPartes(*relatorio, QStringLiteral("00"));
-                ASSERT_EQ(partes.valores.size(), 12);
-                plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
-                meses.open();
-                EXPECT_EQ(meses.atEnd(), ano.linhas.isEmpty()) << contexto;
-                EXPECT_EQ(q.fieldNames(), ano.colunas) << contexto;
-                QList<QStringList> lidas;
-                std::vector<QVariant> valores;
-                // every other row only once the server has sent it, as the preview reads
-                for (int i = 0;; ++i) {
-                    if (i % 2 == 0)
-                        while (!meses.waitReady(100)) {
-                        }
-                    if (!meses.readNext(valores))
-                        break;
-                    QStringList linha;
-                    for (const QVariant& v : valores)
-                        linha << (v.isNull() ? QStringLiteral("NULL")
-                                  : v.metaType().id() == QMetaType::QDateTime
-                                      ? v.toDateTime().toString(
-                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                      : v.toString());
-                    lidas << linha;
-                }
-                EXPECT_EQ(meses.part(), 11) << contexto;
-                ASSERT_EQ(lidas.size(), ano.linhas.size()) << contexto;
-                for (int r = 0; r < lidas.size(); ++r)
-                    if (lidas[r] != ano.linhas[r]) {
-                        ADD_FAILURE() << contexto << ": row " << r
-                                      << " differs\n  months: " << lidas[r].join('|').toStdString()
-                                      << "\n  year:   " << ano.linhas[r].join('|').toStdString();
-                        break;
-                    }
-            }
-        }
+        for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito})
+            for (const auto& p : kAnosPorMeses)
+                compararLeituraPorMeses(*relatorio, p.empresa, p.ano,
+                                        "seed " + std::to_string(semente));
     }
 }
+
+// Another maker's host keeps only what the contract lists: its views may be tables, its
+// tables have no ids, no columns beyond the listed ones and none of our indexes. The report's
+// statements, and a year read month by month, still equal the plain readings there.
+class OraculoContrato : public Oraculo, public ::testing::WithParamInterface<double> {};
+
+TEST_P(OraculoContrato, QueriesEqualThePlainReadingsOnAContractOnlyHost) {
+    const double semente = GetParam();
+    carregar(QStringLiteral("aleatorio.sql"));
+    admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
+    reduzirAoContrato(pg);
+
+    // the host is what the list says, and nothing more
+    for (const ContratoHost::Objeto& o : ContratoHost::objetos()) {
+        if (o.tipo == ContratoHost::Tipo::Funcao) {
+            EXPECT_TRUE(
+                pg.scalarAdmin(QStringLiteral("SELECT to_regprocedure('%1(%2)') IS NOT NULL")
+                                   .arg(o.nome, o.argumentos))
+                    .toBool())
+                << o.nome.toStdString();
+            continue;
+        }
+        const QStringList colunas =
+            pg.scalarAdmin(QStringLiteral("SELECT string_agg(attname, ' ' ORDER BY attnum) FROM "
+                                          "pg_attribute WHERE attrelid = '%1'::regclass AND "
+                                          "attnum > 0 AND NOT attisdropped")
+                               .arg(o.nome))
+                .toString()
+                .split(QLatin1Char(' '));
+        EXPECT_EQ(colunas, o.colunas) << o.nome.toStdString();
+        EXPECT_EQ(pg.scalarAdmin(QStringLiteral("SELECT count(*) FROM pg_index WHERE indrelid = "
+                                                "'%1'::regclass")
+                                     .arg(o.nome))
+                      .toInt(),
+                  0)
+            << o.nome.toStdString();
+    }
+    EXPECT_GT(pg.scalar(QStringLiteral("SELECT count(*) FROM brexo_fis.v_nota_saida_icms")).toInt(),
+              0);
+
+    const std::string dados = "contract-only host, seed " + std::to_string(semente);
+    for (const Estorno::Relatorio& relatorio : Estorno::relatorios())
+        for (const Parametros& p : kParametros)
+            compararComLeitura(relatorio, p, dados);
+    for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito})
+        for (const auto& p : kAnosPorMeses)
+            compararLeituraPorMeses(*relatorio, p.empresa, p.ano, dados);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sementes, OraculoContrato, ::testing::Values(0.11, -0.35));
 
 TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
     carregar(QStringLiteral("cadastro.sql"));
@@ -372,7 +434,7 @@ TEST_F(Oraculo, DemoDataShowTheCasesAndAgreeWithThePlainReadings) {
     // the documents placed on the edges of company 1's months
     const Tabela marco = executar(kAnalitico, 1, QStringLiteral("03"));
     EXPECT_FALSE(marco.linhasCom("DOCUMENTO", "900001").isEmpty()) << "31/03 at midnight";
-    EXPECT_TRUE(marco.linhasCom("DOCUMENTO", "900002").isEmpty()) << "31/03 in the afternoon";
+    EXPECT_FALSE(marco.linhasCom("DOCUMENTO", "900002").isEmpty()) << "31/03 in the afternoon";
     const Tabela fevereiro = executar(kAnalitico, 1, QStringLiteral("02"));
     EXPECT_EQ(fevereiro.linhasCom("DOCUMENTO", "900003").size(), 2)
         << "return issued 31/01, left 01/02";

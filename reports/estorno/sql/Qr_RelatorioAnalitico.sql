@@ -60,8 +60,7 @@ saidas AS NOT MATERIALIZED (
            nsi.codigo_empresa,
            nsi.sequencial_categoria_pedido,
            nsi.descricao_categoria_pedido,
-           nsi.id_nota_fiscal,
-           nsi.sequencial_item
+           nsi.id_nota_fiscal
       FROM brexo_fis.v_nota_saida_icms nsi
       JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
      WHERE nsi.situacao_nfe NOT IN ('C', 'G')
@@ -87,8 +86,7 @@ entradas AS NOT MATERIALIZED (
            nei.codigo_empresa,
            nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
            nei.descricao_categoria_entrada AS descricao_categoria_pedido,
-           nei.id_nota_fiscal,
-           nei.sequencial_item
+           nei.id_nota_fiscal
       FROM brexo_fis.v_nota_entrada_icms nei
       JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
      WHERE nei.situacao_nfe NOT IN ('C', 'G')
@@ -175,10 +173,14 @@ estorno AS (
             UNION ALL
             SELECT * FROM linhas_devolucao) l
       JOIN calendario cal
-        ON cal.data_inicio = date_trunc('month', l.data_mes) AND l.data_mes <= cal.data_final
+        ON cal.data_inicio = date_trunc('month', l.data_mes)
     WINDOW mes AS (PARTITION BY cal.mes
                    ORDER BY cal.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
-                            l.descricao_produto, l.sequencial_item
+                            l.descricao_produto, l.documento, l.especie, l.serie, l.categoria,
+                            l.codigo_material, l.codigo_produto, l.valor_contabil, l.cst_icms,
+                            l.cfop, l.base_calculo_icms, l.aliquota_icms,
+                            l.aliquota_reducao_icms, l.valor_icms, l.codigo_empresa,
+                            l.sequencial_categoria_pedido, l.descricao_categoria_pedido
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
 )
 SELECT mes AS "MES",
@@ -208,7 +210,10 @@ SELECT mes AS "MES",
        fator * 100 AS "FATOR",
        CASE WHEN fator = 0 THEN 0 ELSE credito * fator END AS "ICMS_ESTORNAR"
   FROM estorno
--- the report's keys, then the line's item number, so that lines of one product in one
--- document come in one order on every run
+-- the report's keys, then the other columns shown, so that lines of one product in one
+-- document come in one order on every run; lines alike in every column cannot be told
+-- apart, whatever their order (the month's figures are the same on all of its lines)
  ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto,
-          sequencial_item
+          documento, especie, serie, categoria, codigo_material, codigo_produto, valor_contabil,
+          cst_icms, cfop, base_calculo_icms, aliquota_icms, aliquota_reducao_icms, valor_icms,
+          codigo_empresa, sequencial_categoria_pedido, descricao_categoria_pedido

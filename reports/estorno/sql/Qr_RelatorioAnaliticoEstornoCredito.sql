@@ -10,25 +10,44 @@
 --   factor of 0 counting as 1, appropriated credit = credit - ICMS to reverse.
 -- The host's function is asked once per company, stored year and month; the lines are
 -- merged in the report's order, so one sort serves the merge, the month sums and the order
--- (only the merged line's identifier, the last key, is sorted again within ties).
+-- (only the summed amounts, the last keys, are sorted again within ties).
 -- It goes on from the shared blocks (Blocos.sql).
--- The classified lines of the group whose exit or entry date falls in a chosen month; of
--- one stored month only when APURACAO_MES names it ("00": all). Every figure below is
--- taken within a stored month, so the stored months, each read alone and in turn, give the
--- rows of all of them in order. The month is looked up with an outer join and the test
--- below rather than an inner join: the server then expects, rightly, nearly every line of
--- the span to stay, and sums them by hashing instead of sorting them all.
+-- The classified lines of the group whose exit or entry date falls in a chosen month (the
+-- span of the chosen months is exactly their days); of one stored month only when
+-- APURACAO_MES names it ("00": all). Every figure below is taken within a stored month, so
+-- the stored months, each read alone and in turn, give the rows of all of them in order.
 classificadas AS NOT MATERIALIZED (
-    SELECT ec.*
+    SELECT ec.codigo_empresa,
+           ec.ano,
+           ec.mes,
+           ec.tipo,
+           ec.id_nota_fiscal,
+           ec.documento,
+           ec.especie,
+           ec.serie,
+           ec.data_emissao,
+           ec.categoria,
+           ec.sequencial_categoria_pedido,
+           ec.descricao_categoria_pedido,
+           ec.codigo_material,
+           ec.codigo_produto,
+           ec.descricao,
+           ec.cst_icms,
+           ec.cfop,
+           ec.valor_contabil,
+           ec.base_calculo_icms,
+           ec.aliquota_icms,
+           ec.aliquota_reducao_icms,
+           ec.valor_icms,
+           ec.escriturado,
+           ec.devolucao,
+           ec.consumo_proprio,
+           ec.faturamento
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
       JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-      LEFT JOIN calendario cal
-             ON cal.data_inicio = date_trunc('month', ec.data_saida_entrada)
-            AND ec.data_saida_entrada <= cal.data_final
      WHERE ec.data_saida_entrada >= periodo.data_inicio
        AND ec.data_saida_entrada < periodo.data_fim
-       AND COALESCE(cal.mes, '') <> ''
        AND (CAST(:APURACAO_MES AS text) = '00' OR ec.mes = CAST(:APURACAO_MES AS text))
 ),
 -- Amounts of each company in each stored year and month, nulls counting as 0.
@@ -78,31 +97,31 @@ linhas AS (
            ec.codigo_produto,
            ec.cst_icms,
            ec.cfop,
-           ec.aliquota_icms,
-           ec.aliquota_reducao_icms,
+           COALESCE(ec.aliquota_icms, 0) AS aliquota_icms,
+           COALESCE(ec.aliquota_reducao_icms, 0) AS aliquota_reducao_icms,
            ec.sequencial_categoria_pedido,
            ec.descricao_categoria_pedido,
            m.saida_beneficiadas,
            m.media_saidas,
            m.saida_sem_retorno,
            m.media_sem_retorno,
-           -- the first stored row of a merged line identifies it
-           min(ec.id_estorno_cred_prop_sai_benef) AS id_linha,
            sum(COALESCE(ec.valor_contabil, 0)) AS valor_contabil,
            sum(COALESCE(ec.base_calculo_icms, 0)) AS base_calculo_icms,
            sum(COALESCE(ec.valor_icms, 0)) AS valor_icms,
            sum(COALESCE(ec.escriturado, 0)) AS escriturado,
-           sum(COALESCE(ec.devolucao, 0)) AS devolucao
+           sum(COALESCE(ec.devolucao, 0)) AS devolucao,
+           -- the line's part of the credit: booked for kind 0, returned otherwise
+           CASE WHEN ec.tipo = 0 THEN sum(COALESCE(ec.escriturado, 0))
+                ELSE sum(COALESCE(ec.devolucao, 0)) END AS valor_icms_estornar
       FROM classificadas ec
       JOIN medias m
         ON m.codigo_empresa = ec.codigo_empresa AND m.ano = ec.ano AND m.mes = ec.mes
       LEFT JOIN nomes_meses emissao ON emissao.numero = extract(month FROM ec.data_emissao)
      GROUP BY ec.mes, emissao.nome, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,
-              ec.codigo_empresa, ec.ano,
-              ec.documento, ec.especie, ec.serie, ec.categoria, ec.codigo_material,
-              ec.codigo_produto, ec.cst_icms, ec.cfop, ec.aliquota_icms,
+              ec.codigo_empresa, ec.documento, ec.especie, ec.serie, ec.categoria,
+              ec.codigo_material, ec.codigo_produto, ec.cst_icms, ec.cfop, ec.aliquota_icms,
               ec.aliquota_reducao_icms, ec.sequencial_categoria_pedido,
-              ec.descricao_categoria_pedido, m.saida_beneficiadas, m.media_saidas,
+              ec.descricao_categoria_pedido, ec.ano, m.saida_beneficiadas, m.media_saidas,
               m.saida_sem_retorno, m.media_sem_retorno
 ),
 -- Booked credit and returns of the stored month, whatever its year (the window keeps the
@@ -119,7 +138,13 @@ fator AS (
       FROM linhas l
     WINDOW mes AS (PARTITION BY l.mes
                    ORDER BY l.mes_extenso, l.order_tipo, l.data_emissao, l.id_nota_fiscal,
-                            l.descricao_produto, l.id_linha
+                            l.descricao_produto, l.codigo_empresa, l.documento, l.especie,
+                            l.serie, l.categoria, l.codigo_material, l.codigo_produto,
+                            l.cst_icms, l.cfop, l.aliquota_icms, l.aliquota_reducao_icms,
+                            l.sequencial_categoria_pedido, l.descricao_categoria_pedido,
+                            l.saida_beneficiadas, l.media_saidas, l.saida_sem_retorno,
+                            l.media_sem_retorno, l.valor_contabil, l.base_calculo_icms,
+                            l.valor_icms, l.valor_icms_estornar
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
 ),
 -- ICMS to reverse = ROUND(credit * factor, 2), where a factor of exactly 0 counts as 1.
@@ -148,11 +173,10 @@ SELECT codigo_empresa AS "CODIGO_EMPRESA",
        cst_icms AS "CST_ICMS",
        cfop AS "CFOP",
        base_calculo_icms AS "BASE_CALCULO_ICMS",
-       COALESCE(aliquota_icms, 0) AS "ALIQUOTA_ICMS",
-       COALESCE(aliquota_reducao_icms, 0) AS "ALIQUOTA_REDUCAO_ICMS",
+       aliquota_icms AS "ALIQUOTA_ICMS",
+       aliquota_reducao_icms AS "ALIQUOTA_REDUCAO_ICMS",
        valor_icms AS "VALOR_ICMS",
-       -- the line's part of the credit: booked for kind 0, returned otherwise
-       CASE WHEN order_tipo = 0 THEN escriturado ELSE devolucao END AS "VALOR_ICMS_ESTORNAR",
+       valor_icms_estornar AS "VALOR_ICMS_ESTORNAR",
        sequencial_categoria_pedido AS "SEQUENCIAL_CATEGORIA_PEDIDO",
        descricao_categoria_pedido AS "DESCRICAO_CATEGORIA_PEDIDO",
        id_nota_fiscal AS "ID_NOTA_FISCAL",
@@ -167,6 +191,12 @@ SELECT codigo_empresa AS "CODIGO_EMPRESA",
        icms_estornar AS "ICMS_ESTORNAR",
        credito - icms_estornar AS "CREDITO_APROPRIADO"
   FROM estorno
--- the report's keys, then the merged line's identifier, so that lines of one product in
--- one document come in one order on every run
- ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto, id_linha
+-- the report's keys, then the other columns shown, so that lines of one product in one
+-- document come in one order on every run; lines alike in every column cannot be told
+-- apart, whatever their order (credit, factor and what follows from them are the same for
+-- lines of one company, month and averages)
+ ORDER BY mes, mes_extenso, order_tipo, data_emissao, id_nota_fiscal, descricao_produto,
+          codigo_empresa, documento, especie, serie, categoria, codigo_material, codigo_produto,
+          cst_icms, cfop, aliquota_icms, aliquota_reducao_icms, sequencial_categoria_pedido,
+          descricao_categoria_pedido, saida_beneficiadas, media_saidas, saida_sem_retorno,
+          media_sem_retorno, valor_contabil, base_calculo_icms, valor_icms, valor_icms_estornar

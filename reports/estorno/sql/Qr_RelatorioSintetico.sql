@@ -73,10 +73,8 @@ saidas AS (
      CROSS JOIN periodo
       LEFT JOIN calendario emissao
              ON emissao.data_inicio = date_trunc('month', nsi.data_emissao)
-            AND nsi.data_emissao <= emissao.data_final
       LEFT JOIN calendario saida
              ON saida.data_inicio = date_trunc('month', nsi.data_saida_entrada)
-            AND nsi.data_saida_entrada <= saida.data_final
       LEFT JOIN regras_saida r
              ON r.codigo_material = nsi.codigo_material
             AND r.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
@@ -102,7 +100,6 @@ entradas AS (
      CROSS JOIN periodo
       LEFT JOIN calendario entrada
              ON entrada.data_inicio = date_trunc('month', nei.data_saida_entrada)
-            AND nei.data_saida_entrada <= entrada.data_final
       JOIN categorias_escrituradas c
         ON c.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
       LEFT JOIN exclusoes_escrituradas x

@@ -1,7 +1,7 @@
 -- Plain reading of the analytic own-consumption rule: the four document branches of the
 -- synthetic rule listing their lines, joined by UNION ALL, with the month figures as window
 -- sums partitioned by month. Slow and obviously right; the report's query must give the
--- same rows in the same order (the rule's keys, then the line's item number).
+-- same rows in the same order (the rule's keys, then every other column shown).
 WITH calendario AS (
     SELECT to_char(d, 'MM') AS mes,
            to_char(d, 'YYYYMM') AS ano_mes,
@@ -11,7 +11,7 @@ WITH calendario AS (
                     WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO'
                     WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END, 9) AS mes_extenso,
            d AS data_inicio,
-           d + interval '1 month' - interval '1 day' AS data_final
+           d + interval '1 month' AS data_fim
       FROM generate_series(1, 12) AS nivel,
            LATERAL (SELECT make_date(CAST(:ANO AS numeric)::integer, 1, 1)::timestamp
                            + (nivel - 1) * interval '1 month' AS d) AS primeiro_dia
@@ -56,7 +56,7 @@ SELECT estorno.mes AS "MES",
                tmp.base_calculo_icms, COALESCE(tmp.aliquota_icms, 0) AS aliquota_icms,
                COALESCE(tmp.aliquota_reducao_icms, 0) AS aliquota_reducao_icms, tmp.valor_icms,
                tmp.codigo_empresa, tmp.sequencial_categoria_pedido, tmp.descricao_categoria_pedido,
-               tmp.id_nota_fiscal, tmp.sequencial_item,
+               tmp.id_nota_fiscal,
                sum(tmp.escriturado) OVER (PARTITION BY tmp.mes)
                    - sum(tmp.devolucao) OVER (PARTITION BY tmp.mes) AS credito,
                CASE WHEN sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.mes) > 0
@@ -70,7 +70,7 @@ SELECT estorno.mes AS "MES",
                        nsi.base_calculo_icms, nsi.aliquota_icms, nsi.aliquota_reducao_icms, nsi.valor_icms,
                        nsi.codigo_empresa, nsi.sequencial_categoria_pedido, nsi.descricao_categoria_pedido,
                        nsi.valor_contabil AS consumo_proprio, 0 AS faturamento, 0 AS escriturado,
-                       0 AS devolucao, nsi.id_nota_fiscal, nsi.sequencial_item
+                       0 AS devolucao, nsi.id_nota_fiscal
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal, brexo_mat.material m,
                        brexo_ven.produto p, brexo_mat.estado est, brexo_ven.item_grupo_icms ig,
                        brexo_fis.estorno_consumo_proprio ec
@@ -83,14 +83,14 @@ SELECT estorno.mes AS "MES",
                    AND m.codigo_material = nsi.codigo_material
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_emissao BETWEEN cal.data_inicio AND cal.data_final
+                   AND nsi.data_emissao >= cal.data_inicio AND nsi.data_emissao < cal.data_fim
                 UNION ALL
                 SELECT cal.mes, cal.mes_extenso, 'Total Faturamento' AS tipo, 1 AS order_tipo, nsi.documento, nsi.especie, nsi.serie,
                        nsi.data_emissao, nsi.categoria, nsi.codigo_material, nsi.codigo_produto,
                        nsi.descricao AS descricao_produto, nsi.valor_contabil, nsi.cst_icms, nsi.cfop,
                        nsi.base_calculo_icms, nsi.aliquota_icms, nsi.aliquota_reducao_icms, nsi.valor_icms,
                        nsi.codigo_empresa, nsi.sequencial_categoria_pedido, nsi.descricao_categoria_pedido,
-                       0, nsi.valor_contabil, 0, 0, nsi.id_nota_fiscal, nsi.sequencial_item
+                       0, nsi.valor_contabil, 0, 0, nsi.id_nota_fiscal
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal, brexo_mat.material m,
                        brexo_ven.produto p, brexo_mat.estado est, brexo_ven.item_grupo_icms ig,
                        brexo_fis.estorno_faturamento_efetivo ef
@@ -103,7 +103,7 @@ SELECT estorno.mes AS "MES",
                    AND m.codigo_material = nsi.codigo_material
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_emissao BETWEEN cal.data_inicio AND cal.data_final
+                   AND nsi.data_emissao >= cal.data_inicio AND nsi.data_emissao < cal.data_fim
                 UNION ALL
                 SELECT cal.mes, cal.mes_extenso, 'ICMS - INSUMOS Escriturado', 2, nei.documento,
                        nei.especie, nei.serie, nei.data_emissao, nei.categoria, nei.codigo_material,
@@ -116,14 +116,14 @@ SELECT estorno.mes AS "MES",
                                    WHERE ep.codigo_material = nei.codigo_material
                                      AND ep.id_estorno_cat_escriturada = ec.id_estorno_cat_escriturada) > 0
                             THEN 0 ELSE nei.valor_icms END,
-                       0, nei.id_nota_fiscal, nei.sequencial_item
+                       0, nei.id_nota_fiscal
                   FROM brexo_fis.v_nota_entrada_icms nei, calendario cal,
                        brexo_fis.estorno_categoria_escriturada ec
                  WHERE ec.sequencial_categoria_entrada = nei.sequencial_categoria_entrada
                    AND nei.situacao_nfe NOT IN ('C', 'G')
                    AND nei.base_calculo_icms > 0
                    AND nei.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nei.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final
+                   AND nei.data_saida_entrada >= cal.data_inicio AND nei.data_saida_entrada < cal.data_fim
                 UNION ALL
                 SELECT cal.mes, cal.mes_extenso, 'ICMS - INSUMOS Devolução' AS tipo, 4 AS order_tipo, nsi.documento, nsi.especie, nsi.serie,
                        nsi.data_emissao, nsi.categoria, nsi.codigo_material, nsi.codigo_produto,
@@ -135,13 +135,19 @@ SELECT estorno.mes AS "MES",
                                           WHERE ep.codigo_material = nsi.codigo_material
                                             AND ep.id_estorno_cat_devolucao = ec.id_estorno_cat_devolucao)
                             THEN 0 ELSE nsi.valor_icms END,
-                       nsi.id_nota_fiscal, nsi.sequencial_item
+                       nsi.id_nota_fiscal
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal,
                        brexo_fis.estorno_categoria_devolucao ec
                  WHERE ec.sequencial_categoria_pedido = nsi.sequencial_categoria_pedido
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.base_calculo_icms > 0
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final) tmp) estorno
+                   AND nsi.data_saida_entrada >= cal.data_inicio AND nsi.data_saida_entrada < cal.data_fim) tmp) estorno
  ORDER BY estorno.mes, estorno.mes_extenso, estorno.order_tipo, estorno.data_emissao,
-          estorno.id_nota_fiscal, estorno.descricao_produto, estorno.sequencial_item
+          estorno.id_nota_fiscal, estorno.descricao_produto,
+          -- then every other column shown: lines alike in all of them cannot be told apart
+          estorno.documento, estorno.especie, estorno.serie, estorno.categoria,
+          estorno.codigo_material, estorno.codigo_produto, estorno.valor_contabil,
+          estorno.cst_icms, estorno.cfop, estorno.base_calculo_icms, estorno.aliquota_icms,
+          estorno.aliquota_reducao_icms, estorno.valor_icms, estorno.codigo_empresa,
+          estorno.sequencial_categoria_pedido, estorno.descricao_categoria_pedido

@@ -1,12 +1,12 @@
 -- Plain reading of the analytic credit-reversal rule, four levels: the classified lines of
 -- the group in a chosen month grouped by every shown column; the month figures as window
 -- sums with the host's average called on every line; the factor; the output. Ordered by the
--- rule's keys, then by the merged line's first stored row.
+-- rule's keys, then by every other column shown.
 WITH calendario AS (
     SELECT to_char(d, 'MM') AS mes,
            to_char(d, 'YYYY') AS ano,
            d AS data_inicio,
-           d + interval '1 month' - interval '1 day' AS data_final
+           d + interval '1 month' AS data_fim
       FROM generate_series(1, 12) AS nivel,
            LATERAL (SELECT make_date(CAST(:ANO AS numeric)::integer, 1, 1)::timestamp
                            + (nivel - 1) * interval '1 month' AS d) AS primeiro_dia
@@ -59,7 +59,6 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                        tmp.valor_icms,
                        CASE WHEN tmp.order_tipo = 0 THEN tmp.escriturado ELSE tmp.devolucao END AS valor_icms_estornar,
                        tmp.sequencial_categoria_pedido, tmp.descricao_categoria_pedido, tmp.id_nota_fiscal,
-                       tmp.id_linha,
                        sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.ano, tmp.mes) AS saida_beneficiadas,
                        round(brexo_fis.media_creditos_proporcional(tmp.codigo_empresa, tmp.ano, tmp.mes,
                              sum(tmp.consumo_proprio) OVER (PARTITION BY tmp.ano, tmp.mes), 'B'), 3) AS media_saidas,
@@ -84,7 +83,6 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                                ec.tipo AS order_tipo,
                                ec.documento, ec.especie, ec.serie, ec.data_emissao, ec.categoria,
                                ec.codigo_material, ec.codigo_produto, ec.descricao AS descricao_produto,
-                               min(ec.id_estorno_cred_prop_sai_benef) AS id_linha,
                                sum(COALESCE(ec.valor_contabil, 0)) AS valor_contabil,
                                ec.cst_icms, ec.cfop,
                                sum(COALESCE(ec.base_calculo_icms, 0)) AS base_calculo_icms,
@@ -100,11 +98,19 @@ SELECT estorno.codigo_empresa AS "CODIGO_EMPRESA",
                                                       WHERE NULLIF(TRIM(t.cgc), '') =
                                                             (SELECT NULLIF(TRIM(e.cgc), '') FROM brexo_fis.empresa e
                                                               WHERE e.codigo_empresa = CAST(:CODIGO_EMPRESA AS numeric)))
-                           AND ec.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final
+                           AND ec.data_saida_entrada >= cal.data_inicio AND ec.data_saida_entrada < cal.data_fim
                          GROUP BY ec.codigo_empresa, ec.ano, ec.mes, extract(month FROM ec.data_emissao), ec.tipo,
                                   ec.documento, ec.especie, ec.serie, ec.data_emissao, ec.categoria,
                                   ec.codigo_material, ec.codigo_produto, ec.descricao, ec.cst_icms, ec.cfop,
                                   ec.aliquota_icms, ec.aliquota_reducao_icms, ec.sequencial_categoria_pedido,
                                   ec.descricao_categoria_pedido, ec.id_nota_fiscal) tmp) tmp2) estorno
  ORDER BY estorno.mes, estorno.mes_extenso, estorno.order_tipo, estorno.data_emissao,
-          estorno.id_nota_fiscal, estorno.descricao_produto, estorno.id_linha
+          estorno.id_nota_fiscal, estorno.descricao_produto,
+          -- then every other column shown: lines alike in all of them cannot be told apart
+          estorno.codigo_empresa, estorno.documento, estorno.especie, estorno.serie,
+          estorno.categoria, estorno.codigo_material, estorno.codigo_produto, estorno.cst_icms,
+          estorno.cfop, estorno.aliquota_icms, estorno.aliquota_reducao_icms,
+          estorno.sequencial_categoria_pedido, estorno.descricao_categoria_pedido,
+          estorno.saida_beneficiadas, estorno.media_saidas, estorno.saida_sem_retorno,
+          estorno.media_sem_retorno, estorno.valor_contabil, estorno.base_calculo_icms,
+          estorno.valor_icms, estorno.valor_icms_estornar

@@ -10,7 +10,7 @@ WITH calendario AS (
                     WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO'
                     WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END, 9) AS mes_extenso,
            d AS data_inicio,
-           d + interval '1 month' - interval '1 day' AS data_final
+           d + interval '1 month' AS data_fim
       FROM generate_series(1, 12) AS nivel,
            LATERAL (SELECT make_date(CAST(:ANO AS numeric)::integer, 1, 1)::timestamp
                            + (nivel - 1) * interval '1 month' AS d) AS primeiro_dia
@@ -42,7 +42,7 @@ SELECT estorno.mes AS "MES",
                CASE WHEN sum(tmp.valor_consumo_proprio) > 0 AND sum(tmp.valor_contabil_faturamento) > 0
                     THEN sum(tmp.valor_consumo_proprio) / sum(tmp.valor_contabil_faturamento)
                     ELSE 0 END AS fator
-          FROM (SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_final,
+          FROM (SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_fim,
                        nsi.valor_contabil AS valor_consumo_proprio,
                        0 AS valor_contabil_faturamento,
                        0 AS valor_icms_escriturado,
@@ -59,9 +59,9 @@ SELECT estorno.mes AS "MES",
                    AND m.codigo_material = nsi.codigo_material
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_emissao BETWEEN cal.data_inicio AND cal.data_final
+                   AND nsi.data_emissao >= cal.data_inicio AND nsi.data_emissao < cal.data_fim
                 UNION ALL
-                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_final,
+                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_fim,
                        0, nsi.valor_contabil, 0, 0
                   FROM brexo_fis.v_nota_saida_icms nsi, calendario cal, brexo_mat.material m,
                        brexo_ven.produto p, brexo_mat.estado est, brexo_ven.item_grupo_icms ig,
@@ -75,9 +75,9 @@ SELECT estorno.mes AS "MES",
                    AND m.codigo_material = nsi.codigo_material
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_emissao BETWEEN cal.data_inicio AND cal.data_final
+                   AND nsi.data_emissao >= cal.data_inicio AND nsi.data_emissao < cal.data_fim
                 UNION ALL
-                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_final,
+                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_fim,
                        0, 0,
                        CASE WHEN (SELECT count(*) FROM brexo_fis.estorno_proprio_material_esc ep
                                    WHERE ep.codigo_material = nei.codigo_material
@@ -90,9 +90,9 @@ SELECT estorno.mes AS "MES",
                    AND nei.situacao_nfe NOT IN ('C', 'G')
                    AND nei.base_calculo_icms > 0
                    AND nei.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nei.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final
+                   AND nei.data_saida_entrada >= cal.data_inicio AND nei.data_saida_entrada < cal.data_fim
                 UNION ALL
-                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_final,
+                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_fim,
                        0, 0, 0,
                        CASE WHEN EXISTS (SELECT 1 FROM brexo_fis.estorno_proprio_material_dev ep
                                           WHERE ep.codigo_material = nsi.codigo_material
@@ -104,9 +104,9 @@ SELECT estorno.mes AS "MES",
                    AND nsi.situacao_nfe NOT IN ('C', 'G')
                    AND nsi.base_calculo_icms > 0
                    AND nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
-                   AND nsi.data_saida_entrada BETWEEN cal.data_inicio AND cal.data_final
+                   AND nsi.data_saida_entrada >= cal.data_inicio AND nsi.data_saida_entrada < cal.data_fim
                 UNION ALL
-                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_final, 0, 0, 0, 0
+                SELECT cal.mes, cal.mes_extenso, cal.data_inicio, cal.data_fim, 0, 0, 0, 0
                   FROM calendario cal) tmp
          GROUP BY tmp.mes, tmp.mes_extenso) estorno
  ORDER BY estorno.mes

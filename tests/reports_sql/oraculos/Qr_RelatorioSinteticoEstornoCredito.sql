@@ -12,7 +12,7 @@ WITH calendario AS (
                     WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO'
                     WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END, 9) AS mes_extenso,
            d AS data_inicio,
-           d + interval '1 month' - interval '1 day' AS data_final
+           d + interval '1 month' AS data_fim
       FROM generate_series(1, 12) AS nivel,
            LATERAL (SELECT make_date(CAST(:ANO AS numeric)::integer, 1, 1)::timestamp
                            + (nivel - 1) * interval '1 month' AS d) AS primeiro_dia
@@ -50,7 +50,7 @@ SELECT tmp.codigo_empresa AS "CODIGO_EMPRESA",
           FROM brexo_fis.memoria_calc_imposto_estornar m,
                (SELECT cal.*,
                        to_char(cal.data_inicio, 'YYYYMM') AS ano_mes_inicio,
-                       to_char(cal.data_final, 'YYYYMM') AS ano_mes_final
+                       to_char(cal.data_fim - interval '1 day', 'YYYYMM') AS ano_mes_final
                   FROM calendario cal) cal
          WHERE trim_scale(m.ano)::text || m.mes BETWEEN cal.ano_mes_inicio AND cal.ano_mes_final
            AND m.codigo_empresa IN (SELECT t.codigo_empresa FROM brexo_fis.empresa t

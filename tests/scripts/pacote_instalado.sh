@@ -78,7 +78,8 @@ completa() {
 
 # The installed tool against the private server: a host without the plug-in's objects.
 psql -q -X -d postgres -c "CREATE DATABASE $DB TEMPLATE ${ESTORNO_TEMPLATE_DB:-estorno_template}"
-psql -q -X -d "$DB" -c "DROP TABLE IF EXISTS brexo_fis.estorno_versao_banco, brexo_fis.estorno_ajuste_apuracao CASCADE; CALL brexo_demo.gerar(600)"
+psql -q -X -d "$DB" -c "CALL brexo_demo.gerar(600)" \
+    -c "DROP TABLE brexo_fis.estorno_versao_banco, brexo_fis.estorno_ajuste_apuracao CASCADE"
 export ESTORNO_CONFIG="$WORK/nenhum.ini" ESTORNO_SERVER_NAME="host=$PGHOST port=$PGPORT dbname=$DB"
 cd "$WORK"
 ESTORNO_USER_NAME=brexo_app /usr/bin/estorno-relatorio --verificar-banco >"$WORK/antes.txt" &&

@@ -60,14 +60,10 @@ void reduzirAoContrato(const PgTestDatabase& pg) {
                                                            "WHERE oid = '%1'::regclass")
                                                 .arg(o.nome))
                                  .toString();
-        sql += QStringLiteral("CREATE TABLE %1_contrato AS SELECT %2 FROM %1;
-"
-                              "DROP %3 %1 CASCADE;
-"
-                              "ALTER TABLE %1_contrato RENAME TO %4;
-"
-                              "GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO brexo_user;
-")
+        sql += QStringLiteral("CREATE TABLE %1_contrato AS SELECT %2 FROM %1;\n"
+                              "DROP %3 %1 CASCADE;\n"
+                              "ALTER TABLE %1_contrato RENAME TO %4;\n"
+                              "GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO brexo_user;\n")
                    .arg(o.nome, o.colunas.join(QStringLiteral(", ")), tipo, nome);
     }
     pg.execAdmin(sql);

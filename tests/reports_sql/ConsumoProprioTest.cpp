@@ -142,7 +142,7 @@ TEST_F(ConsumoProprio, MonthKeyChoosesTheYearOrOneMonth) {
         EXPECT_EQ(executar(kAnaliticoCredito, 1, caso.mes).linhas.size(), 0);
         if (caso.meses.isEmpty()) {
             EXPECT_EQ(sintetico.linhas.size(), 12) << contexto;
-            EXPECT_EQ(analitico.linhas.size(), 14) << contexto;
+            EXPECT_EQ(analitico.linhas.size(), 15) << contexto;
             EXPECT_EQ(credito.linhas.size(), 12) << contexto;
         } else if (caso.meses.first() == QLatin1String("none")) {
             EXPECT_EQ(sintetico.linhas.size(), 0) << contexto;
@@ -169,9 +169,9 @@ TEST_F(ConsumoProprio, MonthKeyChoosesTheYearOrOneMonth) {
 TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures) {
     const Tabela t = executar(kAnalitico, 1, QStringLiteral("00"));
     // month, kind, document: own consumption, billing, booked credit, returns; then by issue date
-    const QStringList esperadas = {"01 1 1",  "02 4 2",  "03 0 5",   "03 1 3",   "05 0 13",
-                                   "05 1 11", "05 1 12", "05 2 101", "05 2 103", "05 4 10",
-                                   "06 0 14", "06 1 15", "06 2 106", "06 4 16"};
+    const QStringList esperadas = {"01 1 1",  "02 4 2",  "03 0 5",  "03 1 3",   "04 1 4",
+                                   "05 0 13", "05 1 11", "05 1 12", "05 2 101", "05 2 103",
+                                   "05 4 10", "06 0 14", "06 1 15", "06 2 106", "06 4 16"};
     QStringList obtidas;
     for (int i = 0; i < t.linhas.size(); ++i)
         obtidas << t.valor(i, "MES") + ' ' + t.valor(i, "ORDER_TIPO") + ' ' +
@@ -222,9 +222,9 @@ TEST_F(ConsumoProprio, AnalyticListsTheLinesInOrderWithTheSyntheticMonthFigures)
     EXPECT_EQ(executar(kAnalitico, 3, QStringLiteral("00")).linhas.size(), 1);
 }
 
-// Lines of one product in one document tie on every key of the report's order; their item
-// number orders them, whatever order the host stored them in.
-TEST_F(ConsumoProprio, LinesThatTieOnTheReportsKeysComeInItemOrder) {
+// Lines of one product in one document tie on every key of the report's order; the other
+// columns shown order them (here the amount), whatever order the host stored them in.
+TEST_F(ConsumoProprio, LinesThatTieOnTheReportsKeysComeInTheOrderOfTheirOtherColumns) {
     admin(QStringLiteral(R"(
 INSERT INTO brexo_fis.nota_fiscal_saida
        (id_nota_fiscal, codigo_empresa, documento, especie, serie, data_emissao, data_saida,

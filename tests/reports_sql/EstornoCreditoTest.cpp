@@ -356,8 +356,8 @@ SELECT teste.classificada(2, 2026, '03', 0, 1, '2026-03-02', '2026-03-02', 50);
 }
 
 // Merged lines of one document and product description tie on every key of the report's
-// order; their first stored row orders them, whatever else tells them apart.
-TEST_F(EstornoCredito, LinesThatTieOnTheReportsKeysComeInStoredOrder) {
+// order; the other columns shown order them (here the product code), never a host's row id.
+TEST_F(EstornoCredito, LinesThatTieOnTheReportsKeysComeInTheOrderOfTheirOtherColumns) {
     admin(QStringLiteral(R"(
 INSERT INTO brexo_fis.estorno_cred_prop_sai_benef
        (codigo_empresa, ano, mes, tipo, id_nota_fiscal, documento, especie, serie, data_emissao,
@@ -371,7 +371,7 @@ SELECT 1, 2026, '03', 0, 70, 70, 'NFE', '1', '2026-03-02', '2026-03-02', 5 - i, 
     QStringList valores;
     for (int i = 0; i < t.linhas.size(); ++i)
         valores << numeroCanonico(t.valor(i, "VALOR_CONTABIL"));
-    EXPECT_EQ(valores.join(' ').toStdString(), "100 200 300 400");
+    EXPECT_EQ(valores.join(' ').toStdString(), "400 300 200 100");
 }
 
 TEST_F(EstornoCredito, ErrorOfTheHostFunctionFailsTheQuery) {

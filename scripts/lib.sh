@@ -12,7 +12,8 @@ PGBIN=/usr/lib/postgresql/15/bin
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev libpq-dev
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev zlib1g-dev
           python3-openpyxl locales
-          libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth clang-format)
+          libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth clang-format
+          dpkg-dev lintian man-db)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -66,10 +67,6 @@ load_host_db() {
     for f in "$ROOT"/host/db/[0-9]*.sql; do
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
     done
-    # What the plug-in adds to a host, in order, each file in one transaction.
-    for f in "$ROOT"/plugin/sql/[0-9]*.sql; do
-        psql -q -X -1 -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
-    done
     # The password goes in on standard input (\prompt reads it there when the script comes
     # from -f): any local user can read a program's arguments.
     psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f <(cat <<'SQL'
@@ -79,8 +76,31 @@ VALUES ('brexo_user', encode(sha256(convert_to(:'senha', 'UTF8')), 'hex'))
 ON CONFLICT (papel) DO UPDATE SET senha_hash = EXCLUDED.senha_hash;
 SQL
 ) >/dev/null <<<"$ESTORNO_ROLE_PASSWORD"
+    install_plugin_db "$db"
     if [ -n "$size" ]; then
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -c "CALL brexo_demo.gerar($size)" >/dev/null
+    fi
+}
+
+# install_plugin_db NAME: the plug-in's own objects, through the batch tool's migrations as an
+# administrator runs them ($ESTORNO_RELATORIO, default the normal build's). Before the tool
+# is built, the migration files go in with psql, unrecorded.
+install_plugin_db() {
+    local db="$1" tool="${ESTORNO_RELATORIO:-$ROOT/build/bin/estorno-relatorio}"
+    if [ -x "$tool" ]; then
+        # A settings file of its own, empty: the environment says everything.
+        local ini
+        ini="$(mktemp)"
+        printf '[database]\n' >"$ini"
+        ESTORNO_CONFIG="$ini" ESTORNO_SERVER_NAME="host=$PGHOST port=$PGPORT dbname=$db" \
+            ESTORNO_USER_NAME="$PGUSER" ESTORNO_PASSWORD='' \
+            "$tool" --atualizar-banco >/dev/null || { rm -f "$ini"; return 1; }
+        rm -f "$ini"
+    else
+        echo "estorno-relatorio is not built yet: plug-in objects loaded with psql" >&2
+        for f in "$ROOT"/plugin/sql/[0-9]*.sql; do
+            psql -q -X -v ON_ERROR_STOP=1 -1 -d "$db" -f "$f" >/dev/null
+        done
     fi
 }
 

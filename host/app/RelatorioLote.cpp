@@ -2,6 +2,7 @@
 // window, and writes the report as PDF (same layouts and header as the window) or the
 // query's rows as CSV or XLSX; or writes the month's E111 line of the EFD ICMS/IPI.
 #include "host/app/AcompanhamentoLote.h"
+#include "host/app/BancoLote.h"
 #include "host/app/CsvWriter.h"
 #include "host/app/EfdLote.h"
 #include "host/app/TraducaoLinhaDeComando.h"
@@ -84,6 +85,10 @@ int executarEfd(const QCommandLineParser& args, int empresa, int digitado, const
 }
 
 int executar(const QCommandLineParser& args) {
+    if (args.isSet(QStringLiteral("atualizar-banco")))
+        return atualizarBanco();
+    if (args.isSet(QStringLiteral("verificar-banco")))
+        return verificarBanco();
     bool ok = false;
     const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
     if (!ok)
@@ -211,6 +216,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("estorno-relatorio"));
+    QApplication::setApplicationVersion(QStringLiteral(ESTORNO_VERSION));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     TraducaoLinhaDeComando traducao;
@@ -226,6 +232,7 @@ int main(int argc, char** argv) {
         "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
         "empresa que não existe ou que o usuário não pode ver, 3 sem dados."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("empresa"),
          QStringLiteral("Código da empresa (o relatório abrange o grupo do seu CNPJ)."),
@@ -253,6 +260,13 @@ int main(int argc, char** argv) {
              "Grava a linha E111 do mês (EFD ICMS/IPI) neste arquivo; pede --mes 01 a 12 e "
              "dispensa --forma."),
          QStringLiteral("arquivo")},
+        {QStringLiteral("verificar-banco"),
+         QStringLiteral("Verifica se o banco tem tudo o que os relatórios precisam (objetos e "
+                        "colunas do sistema hospedeiro, objetos do plug-in, índices "
+                        "recomendados); sai com 1 quando algo impede os relatórios.")},
+        {QStringLiteral("atualizar-banco"),
+         QStringLiteral("Instala ou atualiza os objetos do plug-in no banco (pede um usuário que "
+                        "possa criar objetos).")},
     });
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));
@@ -269,8 +283,14 @@ int main(int argc, char** argv) {
                          qPrintable(nome));
             return ErroArgumentos;
         }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("estorno-relatorio %s\n", ESTORNO_VERSION);
+        return Ok;
+    }
+    const bool modoBanco = parser.isSet(QStringLiteral("verificar-banco")) ||
+                           parser.isSet(QStringLiteral("atualizar-banco"));
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
-        if (!parser.isSet(QString::fromLatin1(required)) &&
+        if (!modoBanco && !parser.isSet(QString::fromLatin1(required)) &&
             !(qstrcmp(required, "forma") == 0 && parser.isSet(QStringLiteral("efd")))) {
             std::fprintf(stderr, "estorno-relatorio: --%s é obrigatório (veja --help)\n", required);
             return ErroArgumentos;

@@ -21,4 +21,5 @@ CREATE TABLE brexo_fis.estorno_ajuste_apuracao (
     observacao     varchar(400),
     PRIMARY KEY (codigo_empresa, tipo)
 );
+-- The application role reads the codes and the fiscal staff maintain them through it.
 GRANT SELECT, INSERT, UPDATE, DELETE ON brexo_fis.estorno_ajuste_apuracao TO brexo_user;

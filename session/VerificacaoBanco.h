@@ -1,0 +1,34 @@
+#pragma once
+// Whether a host database has everything the reports need: every object and column of the
+// host contract, readable by the session's role; the plug-in's own objects at this build's
+// version; and the recommended indexes (a missing one only slows the reports down).
+#include "session/ContratoHost.h"
+#include "session/Migracao.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
+
+class VerificacaoBanco {
+public:
+    struct Achado {
+        bool impede; // the reports cannot run (otherwise a warning)
+        QString texto;
+    };
+
+    explicit VerificacaoBanco(QSqlDatabase conexao,
+                              std::vector<ContratoHost::Objeto> contrato = ContratoHost::objetos(),
+                              std::vector<Migracao> migracoes = Migracao::doPrograma());
+
+    // Every finding, in the order checked; empty when nothing is missing.
+    std::vector<Achado> verificar() const;
+
+private:
+    void verificarRelacao(const ContratoHost::Objeto& objeto, std::vector<Achado>& achados) const;
+    void verificarFuncao(const ContratoHost::Objeto& objeto, std::vector<Achado>& achados) const;
+    void verificarPlugin(std::vector<Achado>& achados) const;
+
+    QSqlDatabase m_conexao;
+    std::vector<ContratoHost::Objeto> m_contrato;
+    std::vector<Migracao> m_migracoes;
+};

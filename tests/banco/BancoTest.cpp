@@ -1,0 +1,340 @@
+// The plug-in's migrations and the check of a host database, against the real server.
+#include "platform/app/Exceptions.h"
+#include "session/MigracoesBanco.h"
+#include "session/VerificacaoBanco.h"
+#include "tests/support/PgTestDatabase.h"
+
+#include <QFile>
+#include <QAtomicInt>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAtomicInt g_conexoes;
+
+// A connection of its own to a test database, as the given login.
+class Conexao {
+public:
+    Conexao(const PgTestDatabase& banco, const QString& login)
+        : m_nome(QStringLiteral("banco_test_%1").arg(g_conexoes.fetchAndAddOrdered(1))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nome);
+        db.setHostName(PgTestDatabase::host());
+        db.setPort(PgTestDatabase::port());
+        db.setUserName(login);
+        db.setDatabaseName(banco.name());
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+    }
+    ~Conexao() {
+        QSqlDatabase::database(m_nome, false).close();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
+
+private:
+    QString m_nome;
+};
+
+QStringList linhas(const PgTestDatabase& banco, const QString& sql) {
+    Conexao admin(banco, QStringLiteral("postgres"));
+    QSqlQuery q(admin.db());
+    if (!q.exec(sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    QStringList resultado;
+    while (q.next())
+        resultado << q.value(0).toString();
+    return resultado;
+}
+
+// What a run could change: the plug-in's relations, their columns, and the version rows.
+QStringList retrato(const PgTestDatabase& banco) {
+    return linhas(banco,
+                  QStringLiteral("SELECT c.oid::regclass::text || ' ' || a.attname || ' ' || "
+                                 "       format_type(a.atttypid, a.atttypmod) "
+                                 "  FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                 " WHERE c.relnamespace = 'brexo_fis'::regnamespace "
+                                 "   AND c.relname LIKE 'estorno_%' AND a.attnum > 0 "
+                                 "UNION ALL "
+                                 "SELECT versao || ' ' || arquivo || ' ' || aplicada_em || ' ' || "
+                                 "       adotada FROM brexo_fis.estorno_versao_banco "
+                                 " ORDER BY 1")) +
+           linhas(banco, QStringLiteral("SELECT count(*) FROM brexo_fis.estorno_ajuste_apuracao"));
+}
+
+// A host without any of the plug-in's own objects.
+void semObjetosDoPlugin(const PgTestDatabase& banco) {
+    banco.execAdmin(QStringLiteral("SET client_min_messages = warning; "
+                                   "DROP TABLE IF EXISTS brexo_fis.estorno_versao_banco, "
+                                   "brexo_fis.estorno_ajuste_apuracao CASCADE"));
+}
+
+// A host whose plug-in objects this build's migrations just made (whatever the template held).
+void objetosDoPluginAtuais(const PgTestDatabase& banco) {
+    semObjetosDoPlugin(banco);
+    Conexao admin(banco, QStringLiteral("postgres"));
+    MigracoesBanco(admin.db()).atualizar();
+}
+
+const QString codigosE111 = QStringLiteral(
+    "INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES "
+    "(1, 'Empresa um', '11.222.333/0001-81'), (3, 'Empresa três', '44.555.666/0001-81') "
+    "ON CONFLICT DO NOTHING; "
+    "INSERT INTO brexo_fis.estorno_ajuste_apuracao VALUES "
+    "(1, 'CONSUMO', 'SP010001', 'Estorno de crédito - consumo próprio', 'observação'), "
+    "(3, 'CREDITO', 'PR010002', 'Estorno de crédito - saídas beneficiadas', NULL)");
+
+TEST(Migracoes, FromEmptyToCurrentThenNothingChanges) {
+    PgTestDatabase banco;
+    semObjetosDoPlugin(banco);
+    Conexao admin(banco, QStringLiteral("postgres"));
+    MigracoesBanco migracoes(admin.db());
+    const auto todas = Migracao::doPrograma();
+    ASSERT_FALSE(todas.empty());
+    EXPECT_EQ(migracoes.versaoBanco(), 0);
+
+    const QStringList feitas = migracoes.atualizar();
+    ASSERT_EQ(feitas.size(), qsizetype(todas.size())) << feitas.join('\n').toStdString();
+    for (size_t i = 0; i < todas.size(); ++i)
+        EXPECT_EQ(feitas[qsizetype(i)], todas[i].arquivo + QStringLiteral(": aplicada"));
+    EXPECT_EQ(migracoes.versaoBanco(), migracoes.versaoPrograma());
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT string_agg(arquivo, ' ' ORDER BY versao) FROM "
+                                           "brexo_fis.estorno_versao_banco")),
+              QStringList{[&] {
+                  QStringList nomes;
+                  for (const Migracao& m : todas)
+                      nomes << m.arquivo;
+                  return nomes.join(QLatin1Char(' '));
+              }()});
+    // The application's role reaches the new objects.
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT has_table_privilege('brexo_user', "
+                                           "'brexo_fis.estorno_ajuste_apuracao', 'SELECT')")),
+              QStringList{"true"});
+
+    banco.execAdmin(codigosE111);
+    const QStringList antes = retrato(banco);
+    EXPECT_TRUE(MigracoesBanco(admin.db()).atualizar().isEmpty());
+    EXPECT_EQ(retrato(banco), antes);
+}
+
+// An installation made before versions were recorded (the E111 table came with the host's
+// scripts, and holds the fiscal staff's codes) is adopted as it stands.
+TEST(Migracoes, AdoptsAnEarlierInstallationKeepingItsCodes) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    banco.execAdmin(QStringLiteral("DROP TABLE brexo_fis.estorno_versao_banco"));
+    banco.execAdmin(codigosE111);
+    Conexao admin(banco, QStringLiteral("postgres"));
+
+    const QStringList feitas = MigracoesBanco(admin.db()).atualizar();
+    ASSERT_FALSE(feitas.isEmpty());
+    EXPECT_TRUE(feitas[0].startsWith(QStringLiteral("0001_ajuste_apuracao.sql: já instalada")))
+        << feitas[0].toStdString();
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT cod_aj_apur || ' ' || descr_compl_aj FROM "
+                                           "brexo_fis.estorno_ajuste_apuracao ORDER BY 1")),
+              (QStringList{"PR010002 Estorno de crédito - saídas beneficiadas",
+                           "SP010001 Estorno de crédito - consumo próprio"}));
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT adotada FROM brexo_fis.estorno_versao_banco "
+                                           "WHERE versao = 1")),
+              QStringList{"true"});
+    EXPECT_EQ(MigracoesBanco(admin.db()).versaoBanco(),
+              MigracoesBanco(admin.db()).versaoPrograma());
+}
+
+// A database one version behind, with data, reaches the next version with its data, and a
+// migration that fails is rolled back whole, leaving the version where it was.
+TEST(Migracoes, UpgradeKeepsDataAndAFailedMigrationLeavesNothing) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    banco.execAdmin(codigosE111);
+    Conexao admin(banco, QStringLiteral("postgres"));
+    const int atual = MigracoesBanco(admin.db()).versaoPrograma();
+
+    auto comProxima = [&](const QString& sql) {
+        auto lista = Migracao::doPrograma();
+        lista.push_back({atual + 1,
+                         QStringLiteral("%1_proxima.sql").arg(atual + 1, 4, 10, QLatin1Char('0')),
+                         sql});
+        return lista;
+    };
+    MigracoesBanco falha(admin.db(),
+                         comProxima(QStringLiteral("CREATE TABLE brexo_fis.estorno_meio (x int);\n"
+                                                   "SELECT 1 / 0;")));
+    try {
+        falha.atualizar();
+        FAIL() << "a failing migration was accepted";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("_proxima.sql falhou e foi desfeita")))
+            << e.what();
+    }
+    EXPECT_EQ(falha.versaoBanco(), atual);
+    EXPECT_TRUE(
+        linhas(banco, QStringLiteral("SELECT to_regclass('brexo_fis.estorno_meio')"))[0].isEmpty());
+
+    MigracoesBanco proxima(admin.db(), comProxima(QStringLiteral(
+                                           "ALTER TABLE brexo_fis.estorno_ajuste_apuracao "
+                                           "ADD COLUMN revisado boolean NOT NULL DEFAULT false;")));
+    EXPECT_EQ(proxima.atualizar().size(), 1);
+    EXPECT_EQ(proxima.versaoBanco(), atual + 1);
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT cod_aj_apur || ' ' || revisado FROM "
+                                           "brexo_fis.estorno_ajuste_apuracao ORDER BY 1")),
+              (QStringList{"PR010002 false", "SP010001 false"}));
+}
+
+// Refusals change nothing: a database newer than the program, and a login that may not create
+// objects (the application's own), each told in words.
+TEST(Migracoes, RefusesANewerDatabaseAndALoginWithoutCreate) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    Conexao admin(banco, QStringLiteral("postgres"));
+    const int atual = MigracoesBanco(admin.db()).versaoPrograma();
+    banco.execAdmin(QStringLiteral("DROP TABLE brexo_fis.estorno_ajuste_apuracao; "
+                                   "DELETE FROM brexo_fis.estorno_versao_banco WHERE versao = 1; "
+                                   "INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo) "
+                                   "VALUES (%1, 'futura.sql')")
+                        .arg(atual + 1));
+    try {
+        MigracoesBanco(admin.db()).atualizar();
+        FAIL() << "a newer database was accepted";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.message().contains(
+            QStringLiteral("versão %1 do plug-in, mais nova que a deste programa (%2)")
+                .arg(atual + 1)
+                .arg(atual)))
+            << e.what();
+    }
+    EXPECT_TRUE(
+        linhas(banco, QStringLiteral("SELECT to_regclass('brexo_fis.estorno_ajuste_apuracao')"))[0]
+            .isEmpty());
+
+    PgTestDatabase vazio;
+    semObjetosDoPlugin(vazio);
+    Conexao aplicacao(vazio, QStringLiteral("brexo_app"));
+    try {
+        MigracoesBanco(aplicacao.db()).atualizar();
+        FAIL() << "the application login was allowed to create objects";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.message().contains(
+            QStringLiteral("O usuário brexo_app não pode criar objetos no esquema brexo_fis")))
+            << e.what();
+    }
+    EXPECT_TRUE(
+        linhas(vazio, QStringLiteral("SELECT to_regclass('brexo_fis.estorno_versao_banco')"))[0]
+            .isEmpty());
+}
+
+// The batch tool as an administrator and a user run it: exit code and what it says.
+struct Resultado {
+    int saida;
+    QString texto;
+};
+
+Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args) {
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), banco.serverName());
+    env.insert(QStringLiteral("ESTORNO_USER_NAME"), login);
+    // an installation file of its own, empty: the settings come from the environment
+    const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
+    if (QFile f(ini); f.open(QIODevice::WriteOnly))
+        f.write("[database]\n");
+    env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+TEST(VerificarBanco, NamesWhatEachHostLacks) {
+    struct Caso {
+        const char* nome;
+        const char* estrago; // run as the superuser on a fresh host
+        int saida;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"completo", "", 0, "O banco tem tudo o que os relatórios precisam."},
+        {"coluna", "ALTER TABLE brexo_fis.empresa DROP COLUMN logotipo", 1,
+         "FALTA: falta a coluna brexo_fis.empresa.logotipo"},
+        {"visao", "DROP VIEW brexo_fis.v_nota_entrada_icms CASCADE", 1,
+         "FALTA: falta a visão brexo_fis.v_nota_entrada_icms"},
+        {"funcao", "DROP FUNCTION brexo_fis.media_creditos_proporcional CASCADE", 1,
+         "FALTA: falta a função brexo_fis.media_creditos_proporcional(numeric, numeric, text, "
+         "numeric, text)"},
+        {"permissao", "REVOKE SELECT ON brexo_mat.estado FROM brexo_user", 1,
+         "FALTA: sem permissão de leitura: tabela brexo_mat.estado"},
+        {"objeto do plug-in", "DROP TABLE brexo_fis.estorno_ajuste_apuracao", 1,
+         "FALTA: falta o objeto do plug-in brexo_fis.estorno_ajuste_apuracao "
+         "(0001_ajuste_apuracao.sql)"},
+        {"versao do plug-in", "DELETE FROM brexo_fis.estorno_versao_banco", 1,
+         "rode estorno-relatorio --atualizar-banco"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PgTestDatabase banco;
+        objetosDoPluginAtuais(banco);
+        if (*caso.estrago)
+            banco.execAdmin(QString::fromUtf8(caso.estrago));
+        const Resultado r =
+            rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--verificar-banco")});
+        EXPECT_EQ(r.saida, caso.saida) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(QString::fromUtf8(caso.texto))) << r.texto.toStdString();
+        // Only the damage done is reported.
+        EXPECT_EQ(r.texto.count(QStringLiteral("FALTA:")), caso.saida == 0 ? 0 : 1)
+            << r.texto.toStdString();
+    }
+}
+
+// A recommended index a migration creates is a warning only; a table it creates is required.
+TEST(VerificarBanco, AMissingRecommendedIndexIsAWarningOnly) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    auto migracoes = Migracao::doPrograma();
+    const int atual = migracoes.back().numero;
+    migracoes.push_back({atual + 1, QStringLiteral("indices.sql"),
+                         QStringLiteral("-- CREATE TABLE brexo_fis.comentada (x int);\n"
+                                        "CREATE INDEX IF NOT EXISTS empresa_nome_idx\n"
+                                        "    ON brexo_fis.empresa (razao_social);\n"
+                                        "CREATE TABLE brexo_fis.estorno_nova (x int);")});
+    banco.execAdmin(QStringLiteral("INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo) "
+                                   "VALUES (%1, 'indices.sql')")
+                        .arg(atual + 1));
+    Conexao admin(banco, QStringLiteral("postgres"));
+    const auto achados = VerificacaoBanco(admin.db(), {}, migracoes).verificar();
+    QStringList textos;
+    for (const auto& a : achados)
+        textos << QStringLiteral("%1 %2").arg(a.impede ? "FALTA" : "AVISO", a.texto);
+    EXPECT_EQ(textos, (QStringList{
+                          "AVISO falta o índice recomendado brexo_fis.empresa_nome_idx "
+                          "(indices.sql): os relatórios ficam mais lentos",
+                          "FALTA falta o objeto do plug-in brexo_fis.estorno_nova (indices.sql)"}));
+}
+
+TEST(AtualizarBanco, AsAdministratorThenRefusedToTheApplicationLogin) {
+    PgTestDatabase banco;
+    semObjetosDoPlugin(banco);
+    const Resultado aplicacao =
+        rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--atualizar-banco")});
+    EXPECT_EQ(aplicacao.saida, 1) << aplicacao.texto.toStdString();
+    EXPECT_TRUE(aplicacao.texto.contains(QStringLiteral("não pode criar objetos")))
+        << aplicacao.texto.toStdString();
+
+    const Resultado admin =
+        rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--atualizar-banco")});
+    EXPECT_EQ(admin.saida, 0) << admin.texto.toStdString();
+    EXPECT_TRUE(admin.texto.contains(QStringLiteral("0001_ajuste_apuracao.sql: aplicada")))
+        << admin.texto.toStdString();
+    const Resultado deNovo =
+        rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--atualizar-banco")});
+    EXPECT_EQ(deNovo.saida, 0);
+    EXPECT_TRUE(deNovo.texto.startsWith(QStringLiteral("Nada a fazer")))
+        << deNovo.texto.toStdString();
+    EXPECT_EQ(
+        rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--verificar-banco")}).saida, 0);
+}
+
+} // namespace

@@ -109,6 +109,19 @@ TEST(Preview, FirstPageAtOnceThePageCountWhileTheUserReads) {
     });
 }
 
+// The page box takes every digit of a long year's page numbers (24 660 pages and more): a
+// box that takes only what fits its width refused the fifth.
+TEST(Preview, PageBoxTakesSixDigitPages) {
+    int generations = 0;
+    auto report = listReport(generations);
+    TF_Preview window;
+    whileShown(window, report.get(), [&] {
+        QTest::keyClick(window.NumEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.NumEdit1, QStringLiteral("124660"));
+        EXPECT_EQ(shownPage(window), 124660);
+    });
+}
+
 TEST(Preview, GeneratesOncePerShowingAndNavigates) {
     int generations = 0;
     auto report = listReport(generations);

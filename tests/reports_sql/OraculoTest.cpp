@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryPartsSource.h"
 #include "platform/report/Element.h"
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
@@ -181,7 +182,7 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
                 const Estorno::Leitura partes =
                     Estorno::leituraPorPartes(*relatorio, QStringLiteral("00"));
                 ASSERT_EQ(partes.valores.size(), 12);
-                plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
+                plat::querysource::QueryPartsSource meses(&q, partes.parametro, partes.valores);
                 meses.open();
                 EXPECT_EQ(meses.atEnd(), ano.linhas.isEmpty()) << contexto;
                 EXPECT_EQ(q.fieldNames(), ano.colunas) << contexto;

@@ -82,10 +82,10 @@ TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
     db.setDatabaseName(QStringLiteral("Data_Base"));
     db.attach(pg.handle());
     plat::db::Query q;
-    q.setSqlText(QStringLiteral(
-        "SELECT CAST(:PARTE AS int) AS parte, g AS n, CAST(g AS numeric) / 4 AS valor\n"
-        "  FROM generate_series(1, CAST(:QUANTOS AS int) * CAST(:PARTE AS int)) g\n"
-        " WHERE 10 / (CAST(:PARTE AS int) - CAST(:FALHA AS int)) IS NOT NULL"));
+    q.setSqlText(
+        QStringLiteral("SELECT CAST(:PARTE AS int) AS parte, g AS n, g * 0.25 AS valor\n"
+                       "  FROM generate_series(1, CAST(:QUANTOS AS int) * CAST(:PARTE AS int)) g\n"
+                       " WHERE 10 / (CAST(:PARTE AS int) - CAST(:FALHA AS int)) IS NOT NULL"));
     q.paramByName(QStringLiteral("QUANTOS")).setAsInteger(3);
     q.paramByName(QStringLiteral("FALHA")).setAsInteger(-1);
     plat::db::PgConnection* conn = plat::db::nativeConnection(db.connection());
@@ -107,11 +107,8 @@ TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
         while (source->readNext(row))
             rows << QStringLiteral("%1:%2:%3")
                         .arg(row[0].toString(), row[1].toString(), row[2].toString());
-        EXPECT_EQ(rows, (QStringList{"1:1:0.25000000000000000000", "1:2:0.50000000000000000000",
-                                     "1:3:0.75000000000000000000", "2:1:0.25000000000000000000",
-                                     "2:2:0.50000000000000000000", "2:3:0.75000000000000000000",
-                                     "2:4:1.00000000000000000000", "2:5:1.25000000000000000000",
-                                     "2:6:1.50000000000000000000"}));
+        EXPECT_EQ(rows, (QStringList{"1:1:0.25", "1:2:0.50", "1:3:0.75", "2:1:0.25", "2:2:0.50",
+                                     "2:3:0.75", "2:4:1.00", "2:5:1.25", "2:6:1.50"}));
         source->close();
     }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QScrollBar>
@@ -119,6 +120,9 @@ TEST(Preview, PageBoxTakesSixDigitPages) {
         QTest::keyClick(window.NumEdit1, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(window.NumEdit1, QStringLiteral("124660"));
         EXPECT_EQ(shownPage(window), 124660);
+        const QString pasta = qEnvironmentVariable("ESTORNO_SCREENSHOT_DIR");
+        if (!pasta.isEmpty())
+            window.grab().save(QDir(pasta).filePath(QStringLiteral("TF_Preview_pagina.png")));
     });
 }
 

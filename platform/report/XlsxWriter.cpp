@@ -106,16 +106,9 @@ void check(lxw_error error, const QString& fileName) {
 enum class Kind { Number, DateTime, Date, Boolean, Text, Unknown };
 
 Kind kindOf(QMetaType type) {
-    switch (type.id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (plat::format::isNumericType(type))
         return Kind::Number;
+    switch (type.id()) {
     case QMetaType::QDateTime:
         return Kind::DateTime;
     case QMetaType::QDate:

@@ -12,7 +12,7 @@ PGBIN=/usr/lib/postgresql/15/bin
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev libpq-dev
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev zlib1g-dev
           python3-openpyxl locales
-          libgtest-dev libgmock-dev libbenchmark-dev libboost-dev xvfb xauth clang-format
+          libgtest-dev xvfb xauth clang-format
           dpkg-dev lintian man-db)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBGrid.h"
+#include "platform/querysource/QueryRowSource.h"
 #include "session/U_FuncoesServidor.h"
 
 #include <QHeaderView>
@@ -156,7 +157,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     SetAlign(cxGrid1, alClient);
 
     Relatorio = MontarRelatorio();
-    Relatorio->pipeline().setQuery(Q_Inconsistencia);
+    Relatorio->pipeline().setSource(
+        std::make_unique<plat::querysource::QueryRowSource>(Q_Inconsistencia));
     Relatorio->beforePrint = [this] { RelatorioBeforePrint(nullptr); };
 
     Q_Inconsistencia->open();

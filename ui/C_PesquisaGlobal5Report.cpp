@@ -1,6 +1,6 @@
 #include "ui/C_PesquisaGlobal5Report.h"
 
-#include "platform/dbwidgets/FieldText.h"
+#include "platform/format/ValueText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -207,8 +207,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
             // filled in place, so an error leaves what was already there
             QStringList& itens = *lista;
             const auto texto = [this](int linha, int coluna) {
-                return plat::dbwidgets::fieldText(Query->valueAt(linha, coluna),
-                                                  Query->fieldType(coluna));
+                return plat::format::valueText(Query->valueAt(linha, coluna),
+                                               Query->fieldType(coluna));
             };
             if (!multipla) {
                 const int linha = cxGrid1->currentRow();

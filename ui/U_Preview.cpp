@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 using plat::report::Viewer;
 
@@ -128,12 +130,21 @@ void TF_Preview::buildControls() {
                             QStyle::SP_DialogSaveButton);
     ToolButton7 = AddToolDivider(ToolBar1, QStringLiteral("ToolButton7"), 8);
 
+    // The page box holds a six-digit page with its separator ("100.000"): a year of a million
+    // lines runs to tens of thousands of pages. The controls after it move along.
+    QFont numberFont = font();
+    numberFont.setPixelSize(13);
+    numberFont.setBold(true);
+    const int numberWidth =
+        std::max(34, QFontMetrics(numberFont).horizontalAdvance(QStringLiteral("100.000")) + 12);
+    const int wider = numberWidth - 34;
+
     Panel4 = new QFrame(ToolBar1);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedSize(543, 50);
+    Panel4->setFixedSize(543 + wider, 50);
     ToolBar1->addWidget(Panel4);
 
-    Panel2 = loweredBox(Panel4, QStringLiteral("Panel2"), 0, 155, 49);
+    Panel2 = loweredBox(Panel4, QStringLiteral("Panel2"), 0, 155 + wider, 49);
     Label2 = heading(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
     SpeedButton3 = glyphButton(Panel2, QStringLiteral("SpeedButton3"),
                                QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward, 4);
@@ -141,22 +152,21 @@ void TF_Preview::buildControls() {
                                QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward, 30);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setGeometry(58, 21, 34, 24);
+    NumEdit1->setGeometry(58, 21, numberWidth, 24);
     NumEdit1->setAlignment(Qt::AlignHCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
-    QFont numberFont = font();
-    numberFont.setPixelSize(13);
-    numberFont.setBold(true);
     NumEdit1->setFont(numberFont);
     NumEdit1->setValue(1);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    SpeedButton5 = glyphButton(Panel2, QStringLiteral("SpeedButton5"),
-                               QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward, 95);
-    SpeedButton6 = glyphButton(Panel2, QStringLiteral("SpeedButton6"),
-                               QStringLiteral("Última página"), QStyle::SP_MediaSkipForward, 121);
+    SpeedButton5 =
+        glyphButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+                    QStyle::SP_MediaSeekForward, 95 + wider);
+    SpeedButton6 =
+        glyphButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+                    QStyle::SP_MediaSkipForward, 121 + wider);
 
-    Panel3 = loweredBox(Panel4, QStringLiteral("Panel3"), 160, 146, 49);
+    Panel3 = loweredBox(Panel4, QStringLiteral("Panel3"), 160 + wider, 146, 49);
     Label3 = heading(Panel3, QStringLiteral("Label3"), QStringLiteral("Zoom"));
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));

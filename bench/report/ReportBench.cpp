@@ -5,7 +5,7 @@
 //   time to the first page: rows ready -> page 1 drawn on a screen-sized image
 //   PDF pages per second:   a fresh run written to a PDF file, start to finish
 //   peak memory:            ru_maxrss of the child
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/DisplayFormat.h"
 #include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
@@ -365,8 +365,8 @@ void drawFloorPage(QPainter& p, const GeneratedRows& gen, int firstRow, int line
         const double y = (6.35 + 33 + 16 + k * 3.4 + 2.6) * mm;
         int col = 0;
         for (const Column& c : Columns) {
-            const QString s =
-                formatValue(v[size_t(FieldNames.indexOf(c.field))], QString::fromUtf8(c.format));
+            const QString s = plat::format::formatValue(v[size_t(FieldNames.indexOf(c.field))],
+                                                        QString::fromUtf8(c.format));
             p.drawText(QPointF(left + c.left * mm, y), s);
             ++col;
         }

@@ -11,7 +11,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryRowSource.h"
+#include "platform/querysource/StatementPartsSource.h"
 #include "platform/report/OutputFile.h"
+#include "platform/report/ReadAheadSource.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/XlsxWriter.h"
@@ -174,10 +177,11 @@ int executar(const QCommandLineParser& args) {
 
     if (!pdf.isEmpty()) {
         // Read as the window reads (a year month by month), on a thread of its own: the
-        // server works on the next rows while pages are drawn. The tool owns its connection.
+        // server works on the next rows while pages are drawn. The tool owns its connection;
+        // the thread reads it through libpq alone, never through the query.
         const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
-        auto meses = std::make_unique<plat::report::QueryPartsSource>(&consulta, partes.parametro,
-                                                                      partes.valores);
+        auto meses = std::make_unique<plat::querysource::StatementPartsSource>(
+            consulta, partes.parametro, partes.valores);
         meses->open();
         if (meses->atEnd())
             return semDados();
@@ -203,7 +207,7 @@ int executar(const QCommandLineParser& args) {
         return Ok;
     }
 
-    layout->pipeline().setQuery(&consulta);
+    layout->pipeline().setSource(std::make_unique<plat::querysource::QueryRowSource>(&consulta));
     plat::report::XlsxWriter::write(xlsx, *layout);
     return Ok;
 }

@@ -1,5 +1,5 @@
 -- Host database: schemas, session objects, companies, rights, errors, inconsistencies.
--- Loaded in file-name order by scripts/load-host-db; every file is idempotent per database.
+-- Loaded once into a new database, in file-name order, by load_host_db in scripts/lib.sh.
 
 CREATE SCHEMA IF NOT EXISTS brexo;
 CREATE SCHEMA IF NOT EXISTS brexo_fis;

@@ -1,9 +1,10 @@
 #include "platform/db/Query.h"
 
+#include "platform/format/ValueText.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
-#include <QThread>
 #include <libpq-fe.h>
 #include <utility>
 
@@ -142,53 +143,45 @@ Database* Query::resolveDatabase() {
     return db;
 }
 
-void Query::run(Run kind) {
-    close();
-    Database* db = nullptr;
-    PgConnection* conn = nullptr;
-    if (QThread::currentThread() == thread()) {
-        db = resolveDatabase();
-        conn = nativeConnection(db->connection());
-        m_lastDatabase = db;
-        m_lastConnection = conn;
-    } else {
-        // Qt's connection objects answer only on the thread that made them: a reader on a
-        // thread of its own (the batch tool's read-ahead) goes on with the connection this
-        // query ran on before, if its database is still the one of its alias.
-        if (!m_lastDatabase || Database::findByAlias(m_alias) != m_lastDatabase)
-            throw EDatabaseError(QStringLiteral("A consulta só pode ser aberta em outra linha de "
-                                                "execução depois de aberta na sua."));
-        db = m_lastDatabase;
-        conn = m_lastConnection;
-    }
-    // libpq would silently drop the rows still coming for a forward-only query
-    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-        throw EDatabaseError(QStringLiteral("A conexão ainda está lendo as linhas de outra "
-                                            "consulta; feche-a ou leia-a até o fim antes."));
+Query::Statement Query::statement() {
+    Database* db = resolveDatabase();
+    Statement out{nativeConnection(db->connection()), {}, {}};
+    m_lastDatabase = db;
+    m_lastConnection = out.connection;
     const Parsed parsed = parse(m_sql.join(QLatin1Char('\n')));
-    std::vector<std::optional<QByteArray>> values;
-    values.reserve(parsed.occurrences.size());
+    out.text = parsed.numbered;
+    out.values.reserve(parsed.occurrences.size());
     for (const QString& name : parsed.occurrences) {
         auto it = m_params.constFind(name);
         if (it == m_params.constEnd() || !it->bound())
             throw EDatabaseError(QStringLiteral("O parâmetro \"%1\" não tem valor").arg(name));
         if (it->type() == Param::Type::Null)
-            values.emplace_back(std::nullopt);
-        else if (it->value().metaType().id() == QMetaType::Bool)
-            values.emplace_back(QByteArray(it->value().toBool() ? "true" : "false"));
+            out.values.emplace_back(std::nullopt);
         else
-            values.emplace_back(it->value().toString().toUtf8());
+            out.values.emplace_back(it->value().toString().toUtf8());
     }
+    return out;
+}
+
+void Query::run(Run kind) {
+    close();
+    const Statement st = statement();
+    Database* db = m_lastDatabase;
+    PgConnection* conn = st.connection;
+    // libpq would silently drop the rows still coming for a forward-only query
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        throw EDatabaseError(QStringLiteral("A conexão ainda está lendo as linhas de outra "
+                                            "consulta; feche-a ou leia-a até o fim antes."));
     if (kind == Run::Command) {
-        execParams(conn, parsed.numbered, values);
+        execParams(conn, st.text, st.values);
         return;
     }
     ++m_executions;
     if (!m_unidirectional) {
-        adopt(execParams(conn, parsed.numbered, values), db);
+        adopt(execParams(conn, st.text, st.values), db);
         return;
     }
-    sendParams(conn, parsed.numbered, values);
+    sendParams(conn, st.text, st.values);
     m_sent = conn;
     if (kind == Run::Rows)
         receiveFirstRow();
@@ -268,17 +261,12 @@ int Query::recordCount() const {
     return m_active ? m_count : 0;
 }
 
-void Query::positionChanged() {
-    // every row of the result is at hand; nothing to fetch
-}
-
 void Query::first() {
     if (m_unidirectional && m_row > 0)
         throw Exception(QStringLiteral("Uma consulta unidirecional não volta à primeira linha"));
     m_row = m_count > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_count == 0;
-    positionChanged();
 }
 
 void Query::next() {
@@ -302,7 +290,6 @@ void Query::next() {
     if (m_row + 1 < m_count) {
         ++m_row;
         m_bof = false;
-        positionChanged();
     } else {
         m_eof = true;
     }
@@ -326,7 +313,6 @@ void Query::prior() {
     if (m_row > 0) {
         --m_row;
         m_eof = false;
-        positionChanged();
     } else {
         m_bof = true;
     }
@@ -338,7 +324,6 @@ void Query::last() {
     m_row = m_count - 1;
     m_eof = true;
     m_bof = m_count == 0;
-    positionChanged();
 }
 
 void Query::moveTo(int row) {
@@ -348,7 +333,6 @@ void Query::moveTo(int row) {
         return;
     m_row = std::clamp(row, 0, m_count - 1);
     m_bof = m_eof = false;
-    positionChanged();
 }
 
 int Query::fieldCount() const {
@@ -452,12 +436,7 @@ bool Field::isNull() const {
 }
 
 QString Field::asString() const {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    return v.toString();
+    return plat::format::valueText(value(), m_query->fieldType(m_column));
 }
 
 double Field::asFloat() const {

@@ -151,6 +151,15 @@ public:
     // Called by a Database being destroyed.
     void forgetDatabase() { m_database = m_lastDatabase = nullptr; }
 
+    // The statement as the server takes it, with its values and the connection of its
+    // database: what a reader that goes on without this query (on a thread of its own) runs.
+    struct Statement {
+        PgConnection* connection;
+        QString text; // placeholders $1..$n
+        std::vector<std::optional<QByteArray>> values;
+    };
+    Statement statement();
+
     // Parsing used by prepare: strips comments, replaces placeholders by '?' (and, in
     // numbered, by $1, $2, ... as the server takes them).
     struct Parsed {
@@ -167,7 +176,6 @@ private:
     void receiveFirstRow();
     void adopt(PgResultPtr result, Database* db);
     Database* resolveDatabase();
-    void positionChanged();
     int indexOf(const QString& name) const;
     void takeColumns(const PgResultHandle* result);
     const PgResultHandle* rowResult(int row, int& index) const;

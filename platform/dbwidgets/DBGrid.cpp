@@ -2,7 +2,6 @@
 
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
-#include "platform/dbwidgets/FooterFormat.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -292,7 +291,7 @@ void DBGrid::applyAutoWidth() {
 }
 
 void DBGrid::setFooterCount(int column, const QString& displayFormat) {
-    m_footerFormats.insert(column, displayFormat);
+    m_footerFormats.insert(column, plat::format::NumberFormat(displayFormat));
     setFooterVisible(true);
 }
 
@@ -304,7 +303,7 @@ QString DBGrid::footerText(int column) const {
     auto it = m_footerFormats.constFind(column);
     if (it == m_footerFormats.constEnd())
         return {};
-    return formatFooterValue(*it, m_model->rowCount());
+    return it->text(QString::number(m_model->rowCount()));
 }
 
 void DBGrid::customDraw(CustomDrawCell& cell) const {

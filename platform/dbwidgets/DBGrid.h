@@ -4,6 +4,7 @@
 // double-click event, a custom cell-drawing hook and an optional footer of summaries.
 // Callbacks run inside the application object's guard.
 #include "platform/dbwidgets/QueryModel.h"
+#include "platform/format/DisplayFormat.h"
 
 #include <QBrush>
 #include <QColor>
@@ -75,7 +76,7 @@ private:
     QTableView* m_view;
     GridFooter* m_footer;
     bool m_autoWidth = false;
-    QMap<int, QString> m_footerFormats;
+    QMap<int, plat::format::NumberFormat> m_footerFormats;
     friend class GridFooter;
 };
 

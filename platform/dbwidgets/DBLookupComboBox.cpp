@@ -2,7 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
-#include "platform/dbwidgets/FieldText.h"
+#include "platform/format/ValueText.h"
 
 namespace plat::dbwidgets {
 
@@ -57,7 +57,7 @@ void DBLookupComboBox::reload() {
                                 .arg(keyColumn < 0 ? m_keyField : m_listField));
         const QMetaType listType = m_source->fieldType(listColumn);
         for (int row = 0; row < m_source->recordCount(); ++row)
-            addItem(fieldText(m_source->valueAt(row, listColumn), listType),
+            addItem(plat::format::valueText(m_source->valueAt(row, listColumn), listType),
                     m_source->valueAt(row, keyColumn));
     }
     selectKey();

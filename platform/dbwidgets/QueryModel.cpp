@@ -2,7 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
-#include "platform/dbwidgets/FieldText.h"
+#include "platform/format/ValueText.h"
 
 namespace plat::dbwidgets {
 
@@ -76,7 +76,7 @@ QString QueryModel::fieldName(int column) const {
 
 bool QueryModel::numeric(int column) const {
     const int f = fieldIndex(column);
-    return f >= 0 && isNumericType(m_query->fieldType(f));
+    return f >= 0 && plat::format::isNumericType(m_query->fieldType(f));
 }
 
 QVariant QueryModel::value(int row, int column) const {
@@ -90,7 +90,7 @@ QString QueryModel::displayText(int row, int column) const {
     const int f = fieldIndex(column);
     if (f < 0 || !m_query)
         return {};
-    return fieldText(value(row, column), m_query->fieldType(f));
+    return plat::format::valueText(value(row, column), m_query->fieldType(f));
 }
 
 void QueryModel::setValue(int row, int column, const QVariant& v) {

@@ -1,7 +1,7 @@
 #include "platform/report/DataPipeline.h"
 
 #include "platform/app/Exceptions.h"
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/ValueText.h"
 
 #include <QElapsedTimer>
 
@@ -16,10 +16,6 @@ void DataPipeline::setSource(std::unique_ptr<RowSource> source) {
         cancel();
     m_source = std::move(source);
     m_stored = m_exhausted = m_cancelled = m_open = false;
-}
-
-void DataPipeline::setQuery(plat::db::Query* query) {
-    setSource(std::make_unique<QueryRowSource>(query));
 }
 
 void DataPipeline::open() {
@@ -169,7 +165,7 @@ bool DataPipeline::isNull(const QString& fieldName) {
 }
 
 QString DataPipeline::asString(const QString& fieldName) {
-    return defaultText(value(fieldName));
+    return plat::format::valueText(value(fieldName));
 }
 
 double DataPipeline::asFloat(const QString& fieldName) {

@@ -27,9 +27,6 @@ public:
     std::function<void(int rows)> onRowsRead;
 
     void setSource(std::unique_ptr<RowSource> source);
-    // Reads an open query of the session layer; the query stays owned by its window and
-    // must stay open while a run of the report is shown.
-    void setQuery(plat::db::Query* query);
     RowSource* source() const { return m_source.get(); }
 
     // Rows at hand so far; final once allRowsRead().

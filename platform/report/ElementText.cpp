@@ -1,7 +1,8 @@
 #include "platform/report/ElementText.h"
 
 #include "platform/app/Exceptions.h"
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/DisplayFormat.h"
+#include "platform/format/ValueText.h"
 #include "platform/report/Report.h"
 
 namespace plat::report {
@@ -55,16 +56,16 @@ QString ElementText::text(const Element* e, int row, const RunningValues* values
         if (row < 0)
             return QString();
         const auto* field = static_cast<const DBText*>(e);
-        return formatValue(m_pipeline.valueAt(row, m_fieldColumns.at(e)), field->displayFormat,
-                           m_locale);
+        return plat::format::formatValue(m_pipeline.valueAt(row, m_fieldColumns.at(e)),
+                                         field->displayFormat, m_locale);
     }
     case Element::Type::DBCalc: {
         const auto* sum = static_cast<const DBCalc*>(e);
         const QString total =
             values ? values->sums[size_t(m_sumIndex.at(e))].toString() : QStringLiteral("0");
         if (sum->displayFormat.isEmpty())
-            return QString(total).replace(QLatin1Char('.'), m_locale.decimalPoint());
-        return formatNumber(total, sum->displayFormat, m_locale);
+            return plat::format::valueText(total, QMetaType(QMetaType::Double), m_locale);
+        return plat::format::formatNumber(total, sum->displayFormat, m_locale);
     }
     case Element::Type::SystemVariable:
         return systemText(e, values ? values->page : 0);
@@ -78,15 +79,17 @@ QString ElementText::systemText(const Element* e, int page) const {
     const bool counted = m_pageCount >= 0;
     switch (variable->kind) {
     case SystemVariable::Kind::PrintDateTime:
-        return formatDateTime(m_printDateTime,
-                              variable->displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn")
-                                                                : variable->displayFormat,
-                              m_locale);
+        return plat::format::formatDateTime(m_printDateTime,
+                                            variable->displayFormat.isEmpty()
+                                                ? QStringLiteral("dd/mm/yyyy hh:nn")
+                                                : variable->displayFormat,
+                                            m_locale);
     case SystemVariable::Kind::PrintDate:
-        return formatDateTime(m_printDateTime,
-                              variable->displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy")
-                                                                : variable->displayFormat,
-                              m_locale);
+        return plat::format::formatDateTime(m_printDateTime,
+                                            variable->displayFormat.isEmpty()
+                                                ? QStringLiteral("dd/mm/yyyy")
+                                                : variable->displayFormat,
+                                            m_locale);
     case SystemVariable::Kind::PageNumber:
         return QString::number(page + 1);
     case SystemVariable::Kind::PageCount:

@@ -1,6 +1,8 @@
 #include "platform/report/XlsxWriter.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/format/DisplayFormat.h"
+#include "platform/format/ValueText.h"
 #include "platform/report/Element.h"
 #include "platform/report/OutputFile.h"
 #include "platform/report/Report.h"
@@ -192,16 +194,9 @@ void check(lxw_error error, const QString& fileName) {
 enum class Kind { Number, DateTime, Date, Boolean, Text, Unknown };
 
 Kind kindOf(QMetaType type) {
-    switch (type.id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (plat::format::isNumericType(type))
         return Kind::Number;
+    switch (type.id()) {
     case QMetaType::QDateTime:
         return Kind::DateTime;
     case QMetaType::QDate:
@@ -276,13 +271,13 @@ public:
                 check(worksheet_write_number(m_sheet, row, col, number, numberFormat), m_fileName);
                 m_written = true;
             } else
-                text(row, col, value.toString()); // "NaN" stays as the server wrote it
+                text(row, col, plat::format::valueText(value)); // "NaN" as the server wrote it
             return;
         }
         case Kind::DateTime: {
             const QDateTime t = value.toDateTime();
             if (!fitsSheetDate(t.date())) {
-                text(row, col, t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+                text(row, col, plat::format::valueText(value));
                 return;
             }
             // the wall clock as it reads: date and time, never a zone
@@ -294,7 +289,7 @@ public:
         case Kind::Date: {
             const QDate d = value.toDate();
             if (!fitsSheetDate(d)) {
-                text(row, col, d.toString(QStringLiteral("dd/MM/yyyy")));
+                text(row, col, plat::format::valueText(value));
                 return;
             }
             lxw_datetime v = sheetDateTime(d, QTime(0, 0));
@@ -308,7 +303,7 @@ public:
             return;
         case Kind::Text:
         case Kind::Unknown:
-            text(row, col, value.toString());
+            text(row, col, plat::format::valueText(value));
             return;
         }
     }
@@ -320,108 +315,10 @@ private:
     bool m_written = false;
 };
 
-// Excel shows these characters without quotes; any other literal is quoted.
-bool plainLiteral(QChar c) {
-    return c == u'-' || c == u'+' || c == u'(' || c == u')' || c == u' ' || c == u'$' ||
-           c == u'/' || c == u':';
-}
-
-QString excelSection(const QString& section) {
-    // What the number part asks for, as the display formatter reads it.
-    int minInteger = 0, minFraction = 0, maxFraction = 0;
-    bool grouping = false, point = false, zeroSeen = false;
-    QChar quote;
-    for (QChar c : section) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'0' || c == u'#') {
-            if (point) {
-                ++maxFraction;
-                if (c == u'0')
-                    minFraction = maxFraction;
-            } else {
-                zeroSeen = zeroSeen || c == u'0';
-                if (zeroSeen)
-                    ++minInteger;
-            }
-        } else if (c == u'.') {
-            point = true;
-        } else if (c == u',') {
-            grouping = true;
-        }
-    }
-    // "#,##0" or "0", with as many zeros as the format demands
-    QString number = QString(minInteger, u'0');
-    if (grouping) {
-        while (number.size() < 4)
-            number.prepend(u'#');
-        number.insert(number.size() - 3, u',');
-    } else if (number.isEmpty()) {
-        number = QStringLiteral("#");
-    }
-    if (maxFraction > 0)
-        number += u'.' + QString(minFraction, u'0') + QString(maxFraction - minFraction, u'#');
-
-    QString out;
-    QString literal;
-    auto flush = [&] {
-        if (!literal.isEmpty())
-            out += u'"' + literal + u'"';
-        literal.clear();
-    };
-    bool numberDone = false;
-    quote = QChar();
-    for (QChar c : section) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else if (c != u'"')
-                literal += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
-            if (!numberDone) {
-                flush();
-                out += number;
-                numberDone = true;
-            }
-        } else if (plainLiteral(c)) {
-            flush();
-            out += c;
-        } else {
-            literal += c;
-        }
-    }
-    flush();
-    return out;
-}
-
 } // namespace
 
 QString XlsxWriter::excelNumberFormat(QStringView systemFormat) {
-    QStringList sections{QString()};
-    QChar quote;
-    for (QChar c : systemFormat) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections << QString();
-            continue;
-        }
-        sections.last() += c;
-    }
-    QStringList out;
-    for (const QString& s : sections)
-        out << excelSection(s);
-    return out.join(u';');
+    return plat::format::NumberFormat(systemFormat).spreadsheetFormat();
 }
 
 QHash<QString, QString> XlsxWriter::displayFormats(const Report& report) {
@@ -610,8 +507,7 @@ int XlsxWriter::write(const QString& fileName, Report& report) {
         return write(fileName, stored, displayFormats(report), parameters);
     }
     // A closed query has no rows: written, it would be an empty sheet that looks complete.
-    if (auto* query = dynamic_cast<QueryRowSource*>(source);
-        query && (!query->query() || !query->query()->active()))
+    if (!source->available())
         throw Exception(QStringLiteral("Os dados do relatório %1 já foram fechados: gere o "
                                        "relatório de novo.")
                             .arg(report.name()));

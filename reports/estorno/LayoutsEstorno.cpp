@@ -370,7 +370,7 @@ std::vector<Coluna> colunasAnaliticas(bool credito) {
          "ppDBT_VALOR_ICMS", true},
     };
     if (credito)
-        c.push_back({"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", &kMoeda, kDir, 21, false,
+        c.push_back({"ICMS a Estornar", "VALOR_ICMS_ESTORNAR", &kMoeda, kDir, 23, false,
                      "ppLbl_ICMSEstornar", "ppDBT_VALOR_ICMS_ESTORNAR", true});
     return c;
 }

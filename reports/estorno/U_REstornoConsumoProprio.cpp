@@ -1,6 +1,8 @@
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 
 #include "platform/db/PgNative.h"
+#include "platform/querysource/QueryPartsSource.h"
+#include "platform/querysource/QueryRowSource.h"
 
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
@@ -187,7 +189,8 @@ void TF_REstornoConsumoProprio::montar(
     void (TF_REstornoConsumoProprio::*antesDeImprimir)(QObject*)) {
     membroConsulta = consultaDoRelatorio(this, relatorio);
     membroLayout = relatorio.criarLayout();
-    membroLayout->pipeline().setQuery(membroConsulta);
+    membroLayout->pipeline().setSource(
+        std::make_unique<plat::querysource::QueryRowSource>(membroConsulta));
     membroLayout->beforePrint = [this, antesDeImprimir] { (this->*antesDeImprimir)(this); };
     m_componentes[int(relatorio.forma)][int(relatorio.tipo)] = {membroConsulta, membroLayout.get()};
 }
@@ -226,8 +229,8 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     // reads.
     const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
     auto fonte =
-        std::make_unique<plat::report::QueryPartsSource>(q, partes.parametro, partes.valores);
-    plat::report::QueryPartsSource* leitura = fonte.get();
+        std::make_unique<plat::querysource::QueryPartsSource>(q, partes.parametro, partes.valores);
+    plat::querysource::QueryPartsSource* leitura = fonte.get();
     relatorio->pipeline().setSource(std::move(fonte));
     bool vazio = true;
     {

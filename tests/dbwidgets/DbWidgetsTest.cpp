@@ -5,8 +5,6 @@
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBGrid.h"
 #include "platform/dbwidgets/DBLookupComboBox.h"
-#include "platform/dbwidgets/FieldText.h"
-#include "platform/dbwidgets/FooterFormat.h"
 #include "platform/dbwidgets/RadioGroup.h"
 #include "tests/support/PgTestDatabase.h"
 
@@ -19,55 +17,6 @@
 
 using namespace plat::dbwidgets;
 using plat::db::Query;
-
-TEST(FieldText, NumbersDatesAndNullReadAsTheWorkstationShowsThem) {
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const QMetaType dbl(QMetaType::Double);
-    struct Case {
-        QVariant value;
-        QMetaType type;
-        const char* text;
-    } cases[] = {
-        {QStringLiteral("1234.50"), dbl, "1234,5"},
-        {QStringLiteral("1234.00"), dbl, "1234"},
-        {QStringLiteral("-0.50"), dbl, "-0,5"},
-        {QStringLiteral("12345678901234567890.123"), dbl, "12345678901234567890,123"},
-        {QStringLiteral("1.5"), QMetaType(QMetaType::QString), "1.5"}, // a text column
-        {QVariant(qlonglong(1234)), QMetaType(QMetaType::LongLong), "1234"},
-        {QVariant(2.25), dbl, "2,25"},
-        {QDateTime(QDate(2025, 3, 5), QTime(0, 0)), QMetaType(QMetaType::QDateTime), "05/03/2025"},
-        {QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)), QMetaType(QMetaType::QDateTime),
-         "05/03/2025 14:07:09"},
-        {QVariant(QMetaType(QMetaType::QString)), dbl, ""},
-        {QVariant(), QMetaType(), ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fieldText(c.value, c.type, br), QString::fromUtf8(c.text)) << c.text;
-}
-
-TEST(FooterFormat, CountsAndAmountsInTheDisplayFormat) {
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    struct Case {
-        const char* format;
-        double value;
-        QLocale locale;
-        const char* text;
-    } cases[] = {
-        {"Total:,0", 1234, br, "Total:1.234"},
-        {"Total:,0", 0, br, "Total:0"},
-        {"Total:,0", 1234567, br, "Total:1.234.567"},
-        {"Total:,0", 1234, us, "Total:1,234"},
-        {"Total:0", 1234, br, "Total:1234"},
-        {"#,0.00;-#,0.00", -1234.5, br, "-1.234,50"},
-        {"#,0.00", 0.5, br, "0,50"},
-        {"'Qtd' 0 'itens'", 7, br, "Qtd 7 itens"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatFooterValue(QString::fromUtf8(c.format), c.value, c.locale),
-                  QString::fromUtf8(c.text))
-            << c.format;
-}
 
 class DbWidgets : public ::testing::Test {
 protected:
@@ -98,6 +47,18 @@ protected:
         return q;
     }
 };
+
+// A yes/no column reads in Portuguese, in the grid and in a lookup list alike.
+TEST_F(DbWidgets, YesNoColumnsReadInPortuguese) {
+    auto q = abre(QStringLiteral("SELECT codigo, codigo < 3 AS barato FROM produto_teste "
+                                 "ORDER BY codigo"));
+    QueryModel model;
+    model.setQuery(q.get());
+    QStringList textos;
+    for (int r = 0; r < model.rowCount(); ++r)
+        textos << model.data(model.index(r, 1), Qt::DisplayRole).toString();
+    EXPECT_EQ(textos, (QStringList{"Sim", "Sim", "Não"}));
+}
 
 TEST_F(DbWidgets, ModelShowsEveryFieldWithItsDisplayTextAndAlignment) {
     auto q = abre(QStringLiteral("SELECT codigo, descricao, preco, cadastro FROM "

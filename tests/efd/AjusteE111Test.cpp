@@ -4,6 +4,7 @@
 #include "reports/estorno/AjusteE111.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryRowSource.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -66,7 +67,7 @@ protected:
         Estorno::vincularParametros(q, empresa, 2026, mes);
         q.open();
         auto layout = sintetico.criarLayout();
-        layout->pipeline().setQuery(&q);
+        layout->pipeline().setSource(std::make_unique<plat::querysource::QueryRowSource>(&q));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("s.pdf"));
         layout->printToPdf(pdf);

@@ -37,6 +37,15 @@
 
 namespace {
 
+// Runs every event posted so far, and those they post in turn, so that a window a handler
+// asked to show has shown before a test says none did.
+void drenarEventos() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 // Plays the user: acts on every modal window as soon as its loop runs, and closes one
 // that the action left open (so a broken close fails the test instead of hanging it).
 class Usuario : public QObject {
@@ -271,7 +280,7 @@ TEST_F(Erro_, SilentAbortShowsNothing) {
     Usuario usuario([](QWidget* janela) { janela->close(); });
     TF_Teste janela;
     clicar(janela, [] { plat::Abort(); });
-    QTest::qWait(50);
+    drenarEventos(); // whatever was posted to show has shown
     EXPECT_EQ(janela.inicios, 1);
     EXPECT_TRUE(usuario.vistas.isEmpty()) << usuario.vistas.join(',').toStdString();
 }
@@ -285,7 +294,7 @@ TEST_F(Erro_, FailureInsideTranslateShowsNothing) {
     Usuario usuario([](QWidget* janela) { janela->close(); });
     TF_Teste janela;
     clicar(janela, [] { throw plat::Exception(QStringLiteral("falha")); });
-    QTest::qWait(50);
+    drenarEventos(); // whatever was posted to show has shown
     EXPECT_TRUE(usuario.vistas.isEmpty());
     EXPECT_FALSE(F_Erro->isVisible());
     // and the next error is shown again once the function answers

@@ -2,6 +2,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/format/ValueText.h"
 #include "tests/support/PgTestDatabase.h"
 
 #include <chrono>
@@ -188,8 +189,9 @@ TEST_F(DbLayer, TimestampsKeepTheirWallClockInEveryZone) {
         ASSERT_TRUE(lido.isValid()) << instante;
         EXPECT_EQ(lido.date(), esperado.date()) << instante;
         EXPECT_EQ(lido.time(), esperado.time()) << instante;
+        // as text, the value reads as everywhere else (the date alone at midnight)
         EXPECT_EQ(q.fieldByName(QStringLiteral("lido")).asString(),
-                  esperado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                  plat::format::valueText(esperado))
             << instante;
         EXPECT_EQ(q.fieldByName(QStringLiteral("texto")).asString(), QString::fromLatin1(instante));
         EXPECT_EQ(q.fieldByName(QStringLiteral("devolvido")).asString(),
@@ -293,15 +295,21 @@ TEST_F(DbLayer, ForwardOnlyRowsEqualTheBufferedResult) {
 }
 
 // A cancel request stops the statement the connection is running; the connection stays.
+// It is sent once the server shows the statement running: one that arrives before is
+// ignored.
 TEST_F(DbLayer, CancelStopsTheRunningStatement) {
     db.attach(pg.handle());
     CancelRequest cancel(nativeConnection(db.connection()));
-    std::thread cancelador([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        cancel.send();
-    });
     Query q;
-    q.setSql({QStringLiteral("SELECT pg_sleep(30)")});
+    q.setUnidirectional(true);
+    q.setSql({QStringLiteral("SELECT pg_sleep(30) AS espera")});
+    q.openLater();
+    const QString ativa =
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                       "AND datname = current_database() AND query LIKE 'SELECT pg_sleep(30)%'");
+    while (pg.scalarAdmin(ativa).toInt() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(cancel.send());
     try {
         q.open();
         ADD_FAILURE() << "not cancelled";
@@ -309,6 +317,5 @@ TEST_F(DbLayer, CancelStopsTheRunningStatement) {
         EXPECT_EQ(e.nativeCode(), QStringLiteral("57014"));
         EXPECT_FALSE(e.connectionLost());
     }
-    cancelador.join();
     EXPECT_EQ(pg.scalar(QStringLiteral("SELECT 9")).toInt(), 9);
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QScrollBar>
@@ -106,6 +107,22 @@ TEST(Preview, FirstPageAtOnceThePageCountWhileTheUserReads) {
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return window.L_Status->text() == QStringLiteral("Página 1 de %1").arg(total);
         }));
+    });
+}
+
+// The page box takes every digit of a long year's page numbers (24 660 pages and more): a
+// box that takes only what fits its width refused the fifth.
+TEST(Preview, PageBoxTakesSixDigitPages) {
+    int generations = 0;
+    auto report = listReport(generations);
+    TF_Preview window;
+    whileShown(window, report.get(), [&] {
+        QTest::keyClick(window.NumEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.NumEdit1, QStringLiteral("124660"));
+        EXPECT_EQ(shownPage(window), 124660);
+        const QString pasta = qEnvironmentVariable("ESTORNO_SCREENSHOT_DIR");
+        if (!pasta.isEmpty())
+            window.grab().save(QDir(pasta).filePath(QStringLiteral("TF_Preview_pagina.png")));
     });
 }
 

@@ -1,7 +1,13 @@
-// The pipeline over a real query: exact decimals from the server, the query's cursor
-// follows the report, and an auto-closing pipeline closes it when the run ends.
+// Query sources: the pipeline over a real query (exact decimals from the server, the query's
+// cursor follows the report, an auto-closing pipeline closes it when the run ends), and a
+// statement read ahead on a thread of its own.
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryRowSource.h"
+#include "platform/querysource/StatementPartsSource.h"
+#include "platform/report/ReadAheadSource.h"
 #include "platform/report/RecordingDevice.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
@@ -26,7 +32,7 @@ TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
     q.open();
 
     Report report(QStringLiteral("RB_Consulta"));
-    report.pipeline().setQuery(&q);
+    report.pipeline().setSource(std::make_unique<plat::querysource::QueryRowSource>(&q));
     report.pipeline().autoCloseSource = true;
     Group* g = report.addGroup("ppGroup_Grupo", "GRUPO");
     std::vector<int> headerRows;
@@ -64,4 +70,75 @@ TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
     again.pageCount();
     q.close();
     EXPECT_THROW(RecordingDevice::record(again, 0), plat::Exception);
+}
+
+// The batch tool's read-ahead: a statement in parts read on a thread of its own, straight
+// from libpq, while this thread keeps its query and database. Rows come in order across
+// parts (an empty part among them), a server error reaches the reader here, and closing
+// before the end cancels what the server is still sending.
+TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
+    PgTestDatabase pg;
+    plat::db::Database db;
+    db.setDatabaseName(QStringLiteral("Data_Base"));
+    db.attach(pg.handle());
+    plat::db::Query q;
+    q.setSqlText(
+        QStringLiteral("SELECT CAST(:PARTE AS int) AS parte, g AS n, g * 0.25 AS valor\n"
+                       "  FROM generate_series(1, CAST(:QUANTOS AS int) * CAST(:PARTE AS int)) g\n"
+                       " WHERE 10 / (CAST(:PARTE AS int) - CAST(:FALHA AS int)) IS NOT NULL"));
+    q.paramByName(QStringLiteral("QUANTOS")).setAsInteger(3);
+    q.paramByName(QStringLiteral("FALHA")).setAsInteger(-1);
+    plat::db::PgConnection* conn = plat::db::nativeConnection(db.connection());
+    auto readAhead = [&](const QStringList& parts) {
+        auto cancel = std::make_shared<plat::db::CancelRequest>(conn);
+        auto source = std::make_unique<ReadAheadSource>(
+            std::make_unique<plat::querysource::StatementPartsSource>(q, QStringLiteral("PARTE"),
+                                                                      parts),
+            [cancel] { cancel->send(); }, 2);
+        source->open();
+        return source;
+    };
+
+    {
+        auto source = readAhead({"1", "0", "2"});
+        EXPECT_EQ(source->fieldNames(), (QStringList{"PARTE", "N", "VALOR"}));
+        QStringList rows;
+        std::vector<QVariant> row;
+        while (source->readNext(row))
+            rows << QStringLiteral("%1:%2:%3")
+                        .arg(row[0].toString(), row[1].toString(), row[2].toString());
+        EXPECT_EQ(rows, (QStringList{"1:1:0.25", "1:2:0.50", "1:3:0.75", "2:1:0.25", "2:2:0.50",
+                                     "2:3:0.75", "2:4:1.00", "2:5:1.25", "2:6:1.50"}));
+        source->close();
+    }
+
+    // the query and its connection serve this thread again
+    q.paramByName(QStringLiteral("PARTE")).setAsInteger(1);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    q.close();
+
+    {
+        q.paramByName(QStringLiteral("FALHA")).setAsInteger(2);
+        auto source = readAhead({"1", "2"});
+        std::vector<QVariant> row;
+        int read = 0;
+        EXPECT_THROW(while (source->readNext(row))++ read, plat::db::EDatabaseError);
+        EXPECT_EQ(read, 3); // the first part's rows came before the error
+        source->close();
+    }
+
+    {
+        // a part that would send millions of rows, closed after its first rows
+        q.paramByName(QStringLiteral("FALHA")).setAsInteger(-1);
+        q.paramByName(QStringLiteral("QUANTOS")).setAsInteger(50'000'000);
+        auto source = readAhead({"1"});
+        std::vector<QVariant> row;
+        ASSERT_TRUE(source->readNext(row));
+        source->close();
+    }
+    q.paramByName(QStringLiteral("PARTE")).setAsInteger(1);
+    q.paramByName(QStringLiteral("QUANTOS")).setAsInteger(2);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
 }

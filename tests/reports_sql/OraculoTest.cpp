@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryPartsSource.h"
 #include "platform/report/Element.h"
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
@@ -149,7 +150,7 @@ protected:
         Estorno::vincularParametros(q, empresa, ano, QStringLiteral("00"));
         const Estorno::Leitura partes = Estorno::leituraPorPartes(relatorio, QStringLiteral("00"));
         ASSERT_EQ(partes.valores.size(), 12);
-        plat::report::QueryPartsSource meses(&q, partes.parametro, partes.valores);
+        plat::querysource::QueryPartsSource meses(&q, partes.parametro, partes.valores);
         meses.open();
         EXPECT_EQ(meses.atEnd(), doAno.linhas.isEmpty()) << contexto;
         EXPECT_EQ(q.fieldNames(), doAno.colunas) << contexto;

@@ -342,7 +342,10 @@ END$$;)"));
             while (espera.elapsed() < 20000 &&
                    !p->ppViewer1->status().contains(QStringLiteral("lendo os dados")))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QTest::qWait(300);
+            // June's statement waits at the server (the lock holds it) while the window
+            // stays free
+            while (espera.elapsed() < 20000 && estado() != QStringLiteral("active"))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             status = p->ppViewer1->status();
             lendo = p->ppViewer1->reading();
             paginas = p->ppViewer1->pageCount();

@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -235,10 +237,27 @@ TEST_F(Pesquisa5, TypedQuotesAreSearchedForNeverRun) {
     EXPECT_EQ(pg.scalar("SELECT count(*) FROM sentinela").toInt(), 1);
 }
 
+// The dialog as it shows its rows: every row of the grid carries text in the screenshot, and
+// the grid is blank below the last.
 TEST_F(Pesquisa5, ScreenshotWithRows) {
     TF_PesquisaGlobal5 d;
     QImage imagem;
+    std::vector<QRect> celulas; // a cell of each row, in the dialog's coordinates
+    QRect abaixo;               // as high as a row, below the last one
     quandoModal(&d, [&] {
+        QTableView* v = d.DBGrid1->view();
+        int coluna = 0;
+        while (v->isColumnHidden(coluna))
+            ++coluna;
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QRect c = v->visualRect(v->model()->index(r, coluna));
+            celulas.emplace_back(v->viewport()->mapTo(&d, c.topLeft()), c.size());
+        }
+        if (!celulas.empty())
+            abaixo = celulas.back().translated(0, celulas.back().height());
+        if (!v->viewport()->rect().contains(
+                QRect(v->viewport()->mapFrom(&d, abaixo.topLeft()), abaixo.size())))
+            abaixo = QRect();
         imagem = d.grab().toImage();
         d.B_Cancela->click();
     });
@@ -246,6 +265,30 @@ TEST_F(Pesquisa5, ScreenshotWithRows) {
     d.Open(kProdutos, 1, 2, 3, pgWordSearch, "codigo");
     ASSERT_FALSE(imagem.isNull());
     EXPECT_EQ(imagem.size(), QSize(540, 438) * imagem.devicePixelRatio());
+    // Pixels of text: far from the cell's most common colour (its background).
+    const auto tinta = [&](const QRect& area) {
+        const QRect r(area.topLeft() * imagem.devicePixelRatio(),
+                      area.size() * imagem.devicePixelRatio());
+        std::map<QRgb, int> cores;
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x = r.left() + 1; x < r.right(); ++x)
+                ++cores[imagem.pixel(x, y)];
+        if (cores.empty())
+            return 0;
+        const int fundo = qGray(std::max_element(cores.begin(), cores.end(), [](auto& a, auto& b) {
+                                    return a.second < b.second;
+                                })->first);
+        int n = 0;
+        for (const auto& [cor, quantos] : cores)
+            if (std::abs(qGray(cor) - fundo) > 80)
+                n += quantos;
+        return n;
+    };
+    ASSERT_EQ(celulas.size(), 5u);
+    for (size_t r = 0; r < celulas.size(); ++r)
+        EXPECT_GE(tinta(celulas[r]), 8) << "row " << r << " shows no text";
+    ASSERT_FALSE(abaixo.isNull());
+    EXPECT_EQ(tinta(abaixo), 0);
     const QString pasta = qEnvironmentVariable("ESTORNO_SCREENSHOT_DIR");
     if (!pasta.isEmpty())
         imagem.save(QDir(pasta).filePath("TF_PesquisaGlobal5.png"));

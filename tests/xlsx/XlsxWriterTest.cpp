@@ -3,6 +3,7 @@
 // no file, and numbers under a locale whose decimal separator is a comma.
 #include "platform/report/XlsxWriter.h"
 #include "platform/app/Exceptions.h"
+#include "platform/querysource/QueryRowSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "tests/support/LeitorPlanilha.h"
@@ -75,27 +76,6 @@ QByteArray conteudo(const QString& arquivo) {
 }
 
 } // namespace
-
-TEST(XlsxWriter, SystemFormatsBecomeSpreadsheetFormatsThatDoNotScalePercents) {
-    const struct {
-        const char* sistema;
-        const char* planilha;
-    } casos[] = {
-        {"#,0.00;-#,0.00", "#,##0.00;-#,##0.00"},
-        {"#,0.000%;-#,0.000%", "#,##0.000\"%\";-#,##0.000\"%\""},
-        {"#,0.00%;-#,0.00%", "#,##0.00\"%\";-#,##0.00\"%\""},
-        {"Total:,0", "\"Total\":#,##0"},
-        {"0", "0"},
-        {"00000", "00000"},
-        {"#,0", "#,##0"},
-        {"0.0#", "0.0#"},
-        {"'R$ '#,0.00", "\"R$ \"#,##0.00"},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(XlsxWriter::excelNumberFormat(QString::fromUtf8(c.sistema)).toStdString(),
-                  c.planilha)
-            << c.sistema;
-}
 
 TEST(XlsxWriter, CellsReadBackAsTheirKindsWithFrozenHeaderFilterAndParameters) {
     QTemporaryDir dir;
@@ -242,7 +222,7 @@ TEST(XlsxWriter, AFailureLeavesTheOldFileAndNoTemporaryFile) {
     // A report whose query is closed has no rows to give: an error, not an empty sheet.
     plat::db::Query fechada;
     plat::report::Report relatorio(QStringLiteral("RB_Teste"));
-    relatorio.pipeline().setQuery(&fechada);
+    relatorio.pipeline().setSource(std::make_unique<plat::querysource::QueryRowSource>(&fechada));
     EXPECT_THROW(XlsxWriter::write(dir.filePath(QStringLiteral("vazia.xlsx")), relatorio),
                  plat::Exception);
     EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("falha.xlsx")});

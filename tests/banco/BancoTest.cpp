@@ -4,8 +4,8 @@
 #include "session/VerificacaoBanco.h"
 #include "tests/support/PgTestDatabase.h"
 
-#include <QFile>
 #include <QAtomicInt>
+#include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -21,6 +21,7 @@
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
+#include "session/DireitoEmpresa.h"
 #include "session/U_Datamodule_Library.h"
 
 #include <QApplication>
@@ -49,15 +50,6 @@ QString textoDaLista(const QStringList& sql, const QString& chave, const QString
         if (q.fieldByName(campoChave).asString() == chave)
             return q.fieldByName(campoTexto).asString();
     return {};
-}
-
-bool empresaExiste(int empresa) {
-    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("SELECT count(*) AS \"N\" FROM brexo_fis.empresa"),
-              QStringLiteral(" WHERE codigo_empresa = CAST(:CODIGO_EMPRESA AS numeric)")});
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
-    q.open();
-    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
 // The library's data module on a connection of the tool's own, from settings that name a
@@ -139,15 +131,14 @@ int executar(const QCommandLineParser& args) {
     // The user's right to the company first, for every output, as the window offers only
     // the companies of its list. The header's look-ups come before the computation too: the
     // connection serves nothing else while its rows are coming.
+    try {
+        DireitoEmpresa::exigirVisivel(empresa);
+    } catch (const DireitoEmpresa::SemPermissao& e) {
+        throw ErroArgumento(e.message());
+    }
     const QString textoEmpresa =
         textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
                      QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
-    if (textoEmpresa.isEmpty()) {
-        if (!empresaExiste(empresa))
-            throw ErroArgumento(QStringLiteral("a empresa %1 não existe").arg(empresa));
-        throw ErroArgumento(
-            QStringLiteral("o usuário não tem permissão para ver a empresa %1").arg(empresa));
-    }
     const QString textoMes =
         textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
 

@@ -4,6 +4,7 @@
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
+#include "session/DireitoEmpresa.h"
 
 #include <QRegularExpression>
 
@@ -13,11 +14,10 @@ namespace Estorno {
 
 namespace {
 
-// The company, whether the user may see it, and its code for the kind.
+// The company's code for the kind (none when it has no row).
 QStringList sqlAjuste() {
     return {
-        QStringLiteral("SELECT brexo.permissao_empresa(empresa.codigo_empresa) AS \"PERMISSAO\","),
-        QStringLiteral("       ajuste.cod_aj_apur AS \"COD_AJ_APUR\","),
+        QStringLiteral("SELECT ajuste.cod_aj_apur AS \"COD_AJ_APUR\","),
         QStringLiteral("       ajuste.descr_compl_aj AS \"DESCR_COMPL_AJ\""),
         QStringLiteral("  FROM brexo_fis.empresa empresa"),
         QStringLiteral("  LEFT JOIN brexo_fis.estorno_ajuste_apuracao ajuste"),
@@ -86,17 +86,17 @@ AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estorn
             QStringLiteral("A EFD é mensal: informe um mês de 01 a 12 (não \"%1\").").arg(mes));
     const QString tipo = nomeTipo(estornoCredito);
 
+    try {
+        DireitoEmpresa::exigirVisivel(empresa);
+    } catch (const DireitoEmpresa::SemPermissao& e) {
+        throw EEmpresaInvalida(e.message());
+    }
     plat::db::Query configuracao(nullptr, QStringLiteral("Data_Base"));
     configuracao.setSql(sqlAjuste());
     configuracao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
     configuracao.paramByName(QStringLiteral("TIPO"))
         .setAsString(estornoCredito ? QStringLiteral("CREDITO") : QStringLiteral("CONSUMO"));
     configuracao.open();
-    if (configuracao.isEmpty() ||
-        configuracao.fieldByName(QStringLiteral("PERMISSAO")).asInteger() != 1)
-        throw EEmpresaInvalida(
-            QStringLiteral("A empresa %1 não existe ou o usuário não tem acesso a ela.")
-                .arg(empresa));
     AjusteE111 ajuste;
     ajuste.codigo = configuracao.fieldByName(QStringLiteral("COD_AJ_APUR")).asString();
     const QString descricao = configuracao.fieldByName(QStringLiteral("DESCR_COMPL_AJ")).asString();

@@ -1,0 +1,45 @@
+#include "session/DireitoEmpresa.h"
+
+#include "platform/db/Query.h"
+
+using plat::db::Query;
+
+namespace DireitoEmpresa {
+
+SemPermissao::~SemPermissao() = default;
+
+bool visivel(int empresa, const QString& banco) {
+    Query q(nullptr, banco);
+    q.setSql({QStringLiteral("SELECT brexo.permissao_empresa(CAST(:EMPRESA AS numeric)) AS \"P\"")});
+    q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(empresa);
+    q.open();
+    return q.fieldByName(QStringLiteral("P")).asInteger() == 1;
+}
+
+void exigirVisivel(int empresa, const QString& banco) {
+    if (visivel(empresa, banco))
+        return;
+    Query q(nullptr, banco);
+    q.setSql({QStringLiteral("SELECT count(*) AS \"N\" FROM brexo_fis.empresa"),
+              QStringLiteral(" WHERE codigo_empresa = CAST(:EMPRESA AS numeric)")});
+    q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(empresa);
+    q.open();
+    if (q.fieldByName(QStringLiteral("N")).asInteger() == 0)
+        throw SemPermissao(QStringLiteral("a empresa %1 não existe").arg(empresa));
+    throw SemPermissao(
+        QStringLiteral("o usuário não tem permissão para ver a empresa %1").arg(empresa));
+}
+
+QList<int> visiveis(const QString& banco) {
+    Query q(nullptr, banco);
+    q.setSql({QStringLiteral("SELECT codigo_empresa AS \"E\" FROM brexo_fis.empresa"),
+              QStringLiteral(" WHERE brexo.permissao_empresa(codigo_empresa) = 1"),
+              QStringLiteral(" ORDER BY codigo_empresa")});
+    q.open();
+    QList<int> empresas;
+    for (q.first(); !q.eof(); q.next())
+        empresas.append(int(q.fieldByName(QStringLiteral("E")).asInteger()));
+    return empresas;
+}
+
+} // namespace DireitoEmpresa

@@ -1,5 +1,6 @@
 #include "session/MigracoesBanco.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
 
@@ -31,22 +32,6 @@ const QString sqlTabelaVersao =
 
 // Any number; only runs of the migrations take it, so two administrators never interleave.
 constexpr const char* chaveBloqueio = "7416150023";
-
-QSqlQuery executar(const QSqlDatabase& conexao, const QString& sql,
-                   const QVariantList& valores = {}) {
-    QSqlQuery q(conexao);
-    bool ok = q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok) {
-        const QSqlError erro = q.lastError();
-        throw plat::db::EDatabaseError(erro.databaseText().isEmpty() ? erro.text()
-                                                                     : erro.databaseText(),
-                                       erro.nativeErrorCode());
-    }
-    return q;
-}
 
 void exec(const QSqlDatabase& conexao, const QString& sql) {
     plat::db::execParams(plat::db::nativeConnection(conexao), sql, {});
@@ -89,25 +74,26 @@ int MigracoesBanco::versaoPrograma() const {
 }
 
 bool MigracoesBanco::existe(const QString& relacao) const {
-    QSqlQuery q =
-        executar(m_conexao, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {relacao});
+    QSqlQuery q = plat::db::execOrRaise(
+        m_conexao, QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {relacao});
     return q.next() && q.value(0).toBool();
 }
 
 int MigracoesBanco::versaoBanco() const {
     if (!existe(QString::fromLatin1(tabelaVersao)))
         return 0;
-    QSqlQuery q = executar(m_conexao, QStringLiteral("SELECT coalesce(max(versao), 0) FROM "
-                                                     "brexo_fis.estorno_versao_banco"));
+    QSqlQuery q =
+        plat::db::execOrRaise(m_conexao, QStringLiteral("SELECT coalesce(max(versao), 0) FROM "
+                                                        "brexo_fis.estorno_versao_banco"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 void MigracoesBanco::exigirPermissao() const {
-    QSqlQuery q =
-        executar(m_conexao, QStringLiteral("SELECT current_user, "
-                                           "       to_regnamespace('brexo_fis') IS NOT NULL, "
-                                           "       has_schema_privilege(current_user, "
-                                           "           to_regnamespace('brexo_fis'), 'CREATE')"));
+    QSqlQuery q = plat::db::execOrRaise(
+        m_conexao, QStringLiteral("SELECT current_user, "
+                                  "       to_regnamespace('brexo_fis') IS NOT NULL, "
+                                  "       has_schema_privilege(current_user, "
+                                  "           to_regnamespace('brexo_fis'), 'CREATE')"));
     q.next();
     const QString usuario = q.value(0).toString();
     if (!q.value(1).toBool())
@@ -131,10 +117,11 @@ QStringList MigracoesBanco::adotarInstalacaoAntiga() {
                                            [&](const Migracao& m) { return m.numero == a.numero; });
         if (migracao == m_migracoes.end() || !existe(QString::fromLatin1(a.relacao)))
             continue;
-        executar(m_conexao,
-                 QStringLiteral("INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo, "
-                                "adotada) VALUES (?, ?, true)"),
-                 {migracao->numero, migracao->arquivo});
+        plat::db::execOrRaise(
+            m_conexao,
+            QStringLiteral("INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo, "
+                           "adotada) VALUES (?, ?, true)"),
+            {migracao->numero, migracao->arquivo});
         linhas << QStringLiteral("%1: já instalada antes do registro de versões; mantida como está")
                       .arg(migracao->arquivo);
     }
@@ -157,10 +144,11 @@ void MigracoesBanco::aplicar(const Migracao& migracao) {
                                            .arg(migracao.arquivo, e.message().trimmed()),
                                        e.nativeCode(), e.connectionLost());
     }
-    executar(m_conexao,
-             QStringLiteral(
-                 "INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo) VALUES (?, ?)"),
-             {migracao.numero, migracao.arquivo});
+    plat::db::execOrRaise(
+        m_conexao,
+        QStringLiteral(
+            "INSERT INTO brexo_fis.estorno_versao_banco (versao, arquivo) VALUES (?, ?)"),
+        {migracao.numero, migracao.arquivo});
     transacao.commit();
 }
 
@@ -178,8 +166,8 @@ QStringList MigracoesBanco::atualizar() {
 
     const auto lerAplicadas = [&] {
         std::set<int> aplicadas;
-        QSqlQuery q = executar(m_conexao,
-                               QStringLiteral("SELECT versao FROM brexo_fis.estorno_versao_banco"));
+        QSqlQuery q = plat::db::execOrRaise(
+            m_conexao, QStringLiteral("SELECT versao FROM brexo_fis.estorno_versao_banco"));
         while (q.next())
             aplicadas.insert(q.value(0).toInt());
         return aplicadas;

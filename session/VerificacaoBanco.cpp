@@ -1,5 +1,6 @@
 #include "session/VerificacaoBanco.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "session/MigracoesBanco.h"
 
@@ -10,22 +11,6 @@
 #include <set>
 
 namespace {
-
-QSqlQuery consultar(const QSqlDatabase& conexao, const QString& sql,
-                    const QVariantList& valores = {}) {
-    QSqlQuery q(conexao);
-    bool ok = q.prepare(sql);
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok) {
-        const QSqlError erro = q.lastError();
-        throw plat::db::EDatabaseError(erro.databaseText().isEmpty() ? erro.text()
-                                                                     : erro.databaseText(),
-                                       erro.nativeErrorCode());
-    }
-    return q;
-}
 
 // An object a migration creates, read from its text.
 struct ObjetoPlugin {
@@ -76,9 +61,9 @@ VerificacaoBanco::VerificacaoBanco(QSqlDatabase conexao, std::vector<ContratoHos
 
 void VerificacaoBanco::verificarRelacao(const ContratoHost::Objeto& objeto,
                                         std::vector<Achado>& achados) const {
-    QSqlQuery q =
-        consultar(m_conexao, QStringLiteral("SELECT has_table_privilege(to_regclass(?), 'SELECT')"),
-                  {objeto.nome});
+    QSqlQuery q = plat::db::execOrRaise(
+        m_conexao, QStringLiteral("SELECT has_table_privilege(to_regclass(?), 'SELECT')"),
+        {objeto.nome});
     q.next();
     if (q.isNull(0)) {
         achados.push_back(
@@ -89,11 +74,12 @@ void VerificacaoBanco::verificarRelacao(const ContratoHost::Objeto& objeto,
         achados.push_back({true, QStringLiteral("sem permissão de leitura: %1 %2")
                                      .arg(descricao(objeto.tipo), objeto.nome)});
     std::set<QString> existentes;
-    QSqlQuery colunas = consultar(m_conexao,
-                                  QStringLiteral("SELECT attname::text FROM pg_attribute "
-                                                 " WHERE attrelid = to_regclass(?) "
-                                                 "   AND attnum > 0 AND NOT attisdropped"),
-                                  {objeto.nome});
+    QSqlQuery colunas =
+        plat::db::execOrRaise(m_conexao,
+                              QStringLiteral("SELECT attname::text FROM pg_attribute "
+                                             " WHERE attrelid = to_regclass(?) "
+                                             "   AND attnum > 0 AND NOT attisdropped"),
+                              {objeto.nome});
     while (colunas.next())
         existentes.insert(colunas.value(0).toString());
     for (const QString& coluna : objeto.colunas)
@@ -105,7 +91,7 @@ void VerificacaoBanco::verificarRelacao(const ContratoHost::Objeto& objeto,
 void VerificacaoBanco::verificarFuncao(const ContratoHost::Objeto& objeto,
                                        std::vector<Achado>& achados) const {
     const QString assinatura = QStringLiteral("%1(%2)").arg(objeto.nome, objeto.argumentos);
-    QSqlQuery q = consultar(
+    QSqlQuery q = plat::db::execOrRaise(
         m_conexao, QStringLiteral("SELECT has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
         {assinatura});
     q.next();
@@ -135,7 +121,7 @@ void VerificacaoBanco::verificarPlugin(std::vector<Achado>& achados) const {
         for (const ObjetoPlugin& objeto : objetosCriados(migracao)) {
             const bool funcao = objeto.tipo == QLatin1String("FUNCTION") ||
                                 objeto.tipo == QLatin1String("PROCEDURE");
-            QSqlQuery q = consultar(
+            QSqlQuery q = plat::db::execOrRaise(
                 m_conexao,
                 funcao ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace "
                                         "n ON n.oid = p.pronamespace WHERE n.nspname || '.' || "

@@ -239,4 +239,15 @@ void raiseSqlError(const QSqlDatabase& db, const QSqlError& error) {
     raiseDatabaseError(text, code, isConnectionLost(db, code));
 }
 
+QSqlQuery execOrRaise(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        raiseSqlError(db, q.lastError());
+    return q;
+}
+
 } // namespace plat::db

@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <vector>
 
@@ -80,5 +82,8 @@ bool isConnectionLostCode(const QString& code);
                                      bool connectionLost);
 // Raises the database error of a failed Qt SQL call.
 [[noreturn]] void raiseSqlError(const QSqlDatabase& db, const class QSqlError& error);
+// Prepares and runs a statement with positional values on a Qt connection (the database
+// tools' own, never the host's); raises its error as above.
+QSqlQuery execOrRaise(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 } // namespace plat::db

@@ -235,15 +235,7 @@ struct Resultado {
 Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args) {
     QTemporaryDir dir;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), banco.serverName());
-    env.insert(QStringLiteral("ESTORNO_USER_NAME"), login);
-    // an installation file of its own, empty: the settings come from the environment
-    const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
-    if (QFile f(ini); f.open(QIODevice::WriteOnly))
-        f.write("[database]\n");
-    env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(banco.batchEnvironment(dir.path(), login));
     p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};

@@ -77,15 +77,9 @@ protected:
     }
     Resultado rodar(const QStringList& args, const Execucao& e) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"),
-                   e.servidor.isNull() ? pg->serverName() : e.servidor);
-        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        // an installation file of its own, empty: the settings come from the environment
-        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
-        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[database]\n");
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
+        QProcessEnvironment env = pg->batchEnvironment(dir.path());
+        if (!e.servidor.isNull())
+            env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), e.servidor);
         p.setProcessEnvironment(env);
         const rlim_t limite = e.limiteArquivo;
         const bool morre = e.morreNoLimite;

@@ -43,15 +43,7 @@ protected:
     }
     Resultado rodar(const QStringList& args) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
-        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        // an installation file of its own, empty: the settings come from the environment
-        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
-        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[database]\n");
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(pg->batchEnvironment(dir.path()));
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         p.waitForFinished(300000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),

@@ -64,15 +64,7 @@ protected:
     // The batch tool as a user runs it: its exit code and what it wrote on standard error.
     static Desfecho rodar(const QStringList& args, const QTemporaryDir& pasta) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
-        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        // an installation file of its own, empty: the settings come from the environment
-        const QString ini = pasta.filePath(QStringLiteral("estorno.ini"));
-        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[database]\n");
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(pg->batchEnvironment(pasta.path()));
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         if (!p.waitForFinished(120000))
             return {-1, {}, QStringLiteral("the batch tool did not finish")};
@@ -359,15 +351,7 @@ VALUES (1, 'CONSUMO', 'SP010001', 'Estorno consumo proprio');
 
     int rodar(const QStringList& args, QString* erro = nullptr) const {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
-        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        // an installation file of its own, empty: the settings come from the environment
-        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
-        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[database]\n");
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(pg->batchEnvironment(dir.path()));
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         p.waitForFinished(120000);
         if (erro)

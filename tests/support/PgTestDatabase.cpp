@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -123,4 +125,16 @@ QVariant PgTestDatabase::scalarAdmin(const QString& sql) const {
 
 QString PgTestDatabase::serverName() const {
     return QStringLiteral("host=%1 port=%2 dbname=%3").arg(host()).arg(port()).arg(m_name);
+}
+
+QProcessEnvironment PgTestDatabase::batchEnvironment(const QString& folder,
+                                                     const QString& login) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), serverName());
+    env.insert(QStringLiteral("ESTORNO_USER_NAME"), login);
+    const QString ini = QDir(folder).filePath(QStringLiteral("estorno.ini"));
+    if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
+        f.write("[database]\n");
+    env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
+    return env;
 }

@@ -3,6 +3,7 @@
 // registered in the default session (as the host program does). Dropped at the end.
 #include "platform/db/Session.h"
 
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,11 @@ public:
     QVariant scalarAdmin(const QString& sql) const;
     // "SERVER NAME" value that reaches this database (for own connections).
     QString serverName() const;
+    // The environment of a run of the batch tool against this database as login: the
+    // settings come from the environment, with an empty installation file of its own in
+    // folder, so that no file of the machine is read.
+    QProcessEnvironment batchEnvironment(const QString& folder,
+                                         const QString& login = QStringLiteral("brexo_app")) const;
 
     static QString host();
     static int port();

@@ -5,9 +5,9 @@
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "services/Servicos.h"
 #include "session/U_Datamodule_Library.h"
-#include "session/U_Erro.h"
 #include "session/U_ParametrosSessao.h"
 #include "ui/PesquisaGlobal.h"
+#include "ui/U_Erro.h"
 
 #include <QLocale>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "platform/app/Application.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QWidget>
 #include <cstdio>
 
@@ -46,9 +45,11 @@ void Application::handleException(QObject* sender, std::exception_ptr e) noexcep
         }
     } catch (const std::exception& inner) {
         // A failure inside the handler itself leaves it; nothing more is shown.
-        std::fprintf(stderr, "estorno: error while handling an error: %s\n", inner.what());
+        std::fprintf(stderr, "%s: error while handling an error: %s\n",
+                     qPrintable(QCoreApplication::applicationName()), inner.what());
     } catch (...) {
-        std::fprintf(stderr, "estorno: unknown error while handling an error\n");
+        std::fprintf(stderr, "%s: unknown error while handling an error\n",
+                     qPrintable(QCoreApplication::applicationName()));
     }
 }
 

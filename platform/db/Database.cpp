@@ -94,8 +94,7 @@ void Database::attach(Handle handle) {
 void Database::open() {
     if (connected())
         return;
-    const QString conn =
-        QStringLiteral("estorno_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
+    const QString conn = QStringLiteral("plat_own_%1").arg(g_ownConnections.fetchAndAddOrdered(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
         auto forget = qScopeGuard([&] {

@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -22,7 +23,7 @@ void PdfDevice::write(ReportRun& run, const QString& fileName, const QPageRanges
         QPdfWriter writer(&file);
         writer.setPageLayout(report.page.pageLayout());
         writer.setTitle(report.documentName);
-        writer.setCreator(QStringLiteral("estorno"));
+        writer.setCreator(QCoreApplication::applicationName());
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.raiseIfFailed();

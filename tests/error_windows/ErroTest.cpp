@@ -8,10 +8,10 @@
 #include "platform/dbwidgets/DBGrid.h"
 #include "plugin/Biblioteca.h"
 #include "session/U_Datamodule_Library.h"
-#include "session/U_Erro.h"
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
 #include "tests/support/PgTestDatabase.h"
 #include "ui/C_Single_Form5.h"
+#include "ui/U_Erro.h"
+#include "ui/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "platform/db/Query.h"
 #include "plugin/Biblioteca.h"
 #include "session/U_Datamodule_Library.h"
-#include "session/U_Erro.h"
 #include "session/U_FuncoesServidor.h"
 #include "tests/support/PgTestDatabase.h"
+#include "ui/U_Erro.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "session/U_Erro.h"
+#include "ui/U_Erro.h"
 
 #include "platform/app/Application.h"
 #include "platform/db/Query.h"
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "ui/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "session/U_ProcessarContabilizacaoInconsistencia.h"
+#include "ui/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBGrid.h"

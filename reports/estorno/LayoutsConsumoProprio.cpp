@@ -13,8 +13,7 @@ std::unique_ptr<Report> criarRB_RelatorioSintetico() {
                    .orientacao = QPageLayout::Portrait,
                    .margemInferior = 12.192,
                    .fechaConsulta = false});
-    const ElementosCabecalho& nomes =
-        relatorio(Forma::Sintetico, Tipo::ConsumoProprio).cabecalho;
+    const ElementosCabecalho& nomes = relatorio(Forma::Sintetico, Tipo::ConsumoProprio).cabecalho;
     const Fontes f;
     const double topo =
         moldura(*r, nomes, QStringLiteral(" Relatório Sintético de Estornos Consumo Próprio"), f);
@@ -40,23 +39,21 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticos() {
                    .orientacao = QPageLayout::Landscape,
                    .margemInferior = 6.35,
                    .fechaConsulta = true});
-    const ElementosCabecalho& nomes =
-        relatorio(Forma::Analitico, Tipo::ConsumoProprio).cabecalho;
+    const ElementosCabecalho& nomes = relatorio(Forma::Analitico, Tipo::ConsumoProprio).cabecalho;
     const Fontes f;
     r->pageHeader().height =
         moldura(*r, nomes, QStringLiteral(" Relatório Analítico de Estornos Consumo Próprio"), f) +
         1;
     // Every kind of this report shows every column.
-    corpoAnalitico(*r, f, colunasAnaliticas(),
-                   {.mes = "ppGroup_MesExtenso",
-                    .tipo = "ppGroupTipo",
-                    .documento = "ppGroupID_NOTA_FISCAL"},
-                   {{"Crédito", "CREDITO", &kMoeda},
-                    {"Fator", "FATOR", &kPercent3},
-                    {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
-                   {{7, "ppDBCalc_VALOR_CONTABIL"},
-                    {10, "ppDBCalc_BASE_CALCULO_ICMS"},
-                    {13, "ppDBCalc_VALOR_ICMS"}});
+    corpoAnalitico(
+        *r, f, colunasAnaliticas(),
+        {.mes = "ppGroup_MesExtenso", .tipo = "ppGroupTipo", .documento = "ppGroupID_NOTA_FISCAL"},
+        {{"Crédito", "CREDITO", &kMoeda},
+         {"Fator", "FATOR", &kPercent3},
+         {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
+        {{7, "ppDBCalc_VALOR_CONTABIL"},
+         {10, "ppDBCalc_BASE_CALCULO_ICMS"},
+         {13, "ppDBCalc_VALOR_ICMS"}});
     rodape(*r, nomes, f);
     return r;
 }

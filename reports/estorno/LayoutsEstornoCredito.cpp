@@ -27,8 +27,7 @@ std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito() {
                    .orientacao = QPageLayout::Landscape,
                    .margemInferior = 12.192,
                    .fechaConsulta = false});
-    const ElementosCabecalho& nomes =
-        relatorio(Forma::Sintetico, Tipo::EstornoCredito).cabecalho;
+    const ElementosCabecalho& nomes = relatorio(Forma::Sintetico, Tipo::EstornoCredito).cabecalho;
     const Fontes f;
     const double topo = moldura(
         *r, nomes,
@@ -58,8 +57,7 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
                    .orientacao = QPageLayout::Landscape,
                    .margemInferior = 6.35,
                    .fechaConsulta = true});
-    const ElementosCabecalho& nomes =
-        relatorio(Forma::Analitico, Tipo::EstornoCredito).cabecalho;
+    const ElementosCabecalho& nomes = relatorio(Forma::Analitico, Tipo::EstornoCredito).cabecalho;
     const Fontes f{.titulo = 13,
                    .parametros = 7,
                    .codigo = 9,
@@ -81,15 +79,15 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
                        .largura = 23,
                        .nomeTitulo = "ppLbl_ICMSEstornar",
                        .ocultaNoFaturamento = true});
-    const std::vector<Element*> ocultaveis =
-        corpoAnalitico(*r, f, colunas, {.mes = "ppGroup1", .tipo = "ppGroup2", .documento = "ppGroup3"},
-                       {{"Crédito", "CREDITO_APROPRIADO", &kMoeda},
-                        {"Fator", "FATOR", &kPercent2},
-                        {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
-                       {{7, "DBCalc_VALOR_CONTABIL"},
-                        {10, "DBCalc_BASE_CALCULO_ICMS"},
-                        {13, "DBCalc_VALOR_ICMS"},
-                        {14, "DBCalc_VALOR_ICMS_ESTORNAR"}});
+    const std::vector<Element*> ocultaveis = corpoAnalitico(
+        *r, f, colunas, {.mes = "ppGroup1", .tipo = "ppGroup2", .documento = "ppGroup3"},
+        {{"Crédito", "CREDITO_APROPRIADO", &kMoeda},
+         {"Fator", "FATOR", &kPercent2},
+         {"ICMS Estornar", "ICMS_ESTORNAR", &kMoeda}},
+        {{7, "DBCalc_VALOR_CONTABIL"},
+         {10, "DBCalc_BASE_CALCULO_ICMS"},
+         {13, "DBCalc_VALOR_ICMS"},
+         {14, "DBCalc_VALOR_ICMS_ESTORNAR"}});
     rodape(*r, nomes, f);
     Report* raw = r.get();
     r->group(QStringLiteral("ppGroup2"))->header().beforePrint = [raw, ocultaveis] {

@@ -220,9 +220,10 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
     const double hTitulo = f.cabecalho / PointsPerMm * 1.45;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
-        Label* titulo = th.addLabel(
-            nomeTitulo(c), Box{x[i].left, yTitulos, x[i].width, hTitulo}, QString::fromUtf8(c.titulo),
-            TextElement::arial(c.tituloMaior ? f.tipo : f.cabecalho), c.alinhamento);
+        Label* titulo =
+            th.addLabel(nomeTitulo(c), Box{x[i].left, yTitulos, x[i].width, hTitulo},
+                        QString::fromUtf8(c.titulo),
+                        TextElement::arial(c.tituloMaior ? f.tipo : f.cabecalho), c.alinhamento);
         if (c.ocultaNoFaturamento)
             ocultaveis.push_back(titulo);
     }
@@ -254,10 +255,10 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
     tf.addHorizontalLine(QStringLiteral("ppLine_TipoTotal"), 0, 0.4, w);
     for (const auto& [coluna, nome] : subtotais) {
         const Coluna& c = colunas[size_t(coluna)];
-        DBCalc* soma = tf.addDBCalc(
-            QString::fromLatin1(nome), QString::fromLatin1(c.campo),
-            Box{x[size_t(coluna)].left - 6, 1.0, x[size_t(coluna)].width + 6, hTotal}, total, kDir,
-            kMoeda, tipo);
+        DBCalc* soma =
+            tf.addDBCalc(QString::fromLatin1(nome), QString::fromLatin1(c.campo),
+                         Box{x[size_t(coluna)].left - 6, 1.0, x[size_t(coluna)].width + 6, hTotal},
+                         total, kDir, kMoeda, tipo);
         if (c.ocultaNoFaturamento)
             ocultaveis.push_back(soma);
     }

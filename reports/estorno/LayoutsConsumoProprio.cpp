@@ -34,11 +34,7 @@ std::unique_ptr<Report> criarRB_RelatorioSintetico() {
 }
 
 std::unique_ptr<Report> criarRB_RelatorioAnaliticos() {
-    auto r = novo("RB_RelatorioAnaliticos", "ppDBPpl_Analitico",
-                  {.papel = PageSetup::Paper::Letter,
-                   .orientacao = QPageLayout::Landscape,
-                   .margemInferior = 6.35,
-                   .fechaConsulta = true});
+    auto r = novo("RB_RelatorioAnaliticos", "ppDBPpl_Analitico", kFolhaAnalitica);
     const ElementosCabecalho& nomes = relatorio(Forma::Analitico, Tipo::ConsumoProprio).cabecalho;
     const Fontes f;
     r->pageHeader().height =

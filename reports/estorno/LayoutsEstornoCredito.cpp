@@ -53,10 +53,7 @@ std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito() {
 
 std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
     auto r = novo("RB_RelatorioAnaliticosEstornoCredito", "ppDBP_AnaliticoEstornoCredito",
-                  {.papel = PageSetup::Paper::Letter,
-                   .orientacao = QPageLayout::Landscape,
-                   .margemInferior = 6.35,
-                   .fechaConsulta = true});
+                  kFolhaAnalitica);
     const ElementosCabecalho& nomes = relatorio(Forma::Analitico, Tipo::EstornoCredito).cabecalho;
     const Fontes f{.titulo = 13,
                    .parametros = 7,

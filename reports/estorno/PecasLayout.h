@@ -58,6 +58,12 @@ struct Folha {
     bool fechaConsulta;
 };
 
+// Both analytic layouts: landscape Letter, the query closed after the last row.
+inline constexpr Folha kFolhaAnalitica{.papel = plat::report::PageSetup::Paper::Letter,
+                                       .orientacao = QPageLayout::Landscape,
+                                       .margemInferior = 6.35,
+                                       .fechaConsulta = true};
+
 std::unique_ptr<plat::report::Report> novo(const char* nome, const char* pipeline,
                                            const Folha& folha);
 

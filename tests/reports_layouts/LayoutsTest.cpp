@@ -224,6 +224,11 @@ TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds) {
     EXPECT_FALSE(text.contains(QStringLiteral("PX2")));
     EXPECT_TRUE(text.contains(QStringLiteral("PY3")));
     EXPECT_EQ(ocorrencias(text, QStringLiteral("ICMS a Estornar")), 1) << text.toStdString();
+    // Headings, fields and subtotals of the hidden columns: the ICMS of 180 prints only for
+    // the one ICMS line (its value and the part to reverse, each with its subtotal).
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("180,00")), 4) << text.toStdString();
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("18,00%")), 1);
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("Base ICMS")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("4.375,00"))); // month footer: appropriated credit
     EXPECT_TRUE(text.contains(QStringLiteral("12,50%")));
     EXPECT_FALSE(text.contains(QStringLiteral("12,500%")));

@@ -3,7 +3,7 @@
 #include "platform/app/Exceptions.h"
 
 #include <QFile>
-#include <algorithm>
+#include <QRegularExpression>
 
 // Resources of a static library are registered by hand, once, outside any namespace.
 static void registrarConsultas() {
@@ -27,25 +27,33 @@ QStringList linhasRecurso(const QString& arquivo) {
     return texto.split(QLatin1Char('\n'));
 }
 
+QStringList linhasBloco(const QString& nome) {
+    const QStringList linhas = linhasRecurso(QStringLiteral("blocos/") + nome);
+    if (linhas.join(QString()).trimmed().isEmpty())
+        throw plat::Exception(QStringLiteral("O bloco %1 das instruções está vazio").arg(nome));
+    return linhas;
+}
+
 } // namespace
 
 QStringList linhasConsulta(const char* consulta) {
-    // The shared building blocks open the statement's WITH list; the file goes on with its own.
-    return linhasRecurso(QStringLiteral("Blocos")) + linhasRecurso(QString::fromLatin1(consulta));
+    static const QRegularExpression marca(QStringLiteral("^-- @bloco ([a-z_]+)(,?)$"));
+    QStringList linhas;
+    for (const QString& linha : linhasRecurso(QString::fromLatin1(consulta))) {
+        const QRegularExpressionMatch m = marca.match(linha);
+        if (!m.hasMatch()) {
+            linhas << linha;
+            continue;
+        }
+        QStringList bloco = linhasBloco(m.captured(1));
+        bloco.last() += m.captured(2);
+        linhas << bloco;
+    }
+    return linhas;
 }
 
 QStringList linhasNomesMeses() {
-    const QStringList blocos = linhasRecurso(QStringLiteral("Blocos"));
-    const auto inicio = std::find_if(blocos.begin(), blocos.end(), [](const QString& linha) {
-        return linha.startsWith(QLatin1String("nomes_meses "));
-    });
-    const auto fim = std::find(inicio, blocos.end(), QStringLiteral("),"));
-    if (fim == blocos.end())
-        throw plat::Exception(QStringLiteral("Os nomes dos meses não estão nos blocos das "
-                                             "instruções."));
-    QStringList bloco(inicio, fim);
-    bloco << QStringLiteral(")");
-    return bloco;
+    return linhasBloco(QStringLiteral("nomes_meses"));
 }
 
 } // namespace Estorno

@@ -17,7 +17,7 @@ QStringList sqlEmpresas();
 QStringList sqlMeses();
 
 // The items of "Tipo" and of "Opções", in the order of their positions (Tipo and Forma of
-// LayoutsEstorno.h).
+// RelatoriosEstorno.h).
 QStringList itensTipo();
 QStringList itensOpcoes();
 

@@ -7,8 +7,10 @@
 #include "tests/support/PgTestDatabase.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -160,6 +162,13 @@ const QStringList kCamposAnaliticos{"MES",
                                     "VALOR_ICMS",
                                     "ID_NOTA_FISCAL"};
 
+// The width of a word space in the printed text's font, in millimetres.
+double espacoDePalavra(const RecordedItem& texto) {
+    const QFontMetricsF medidas(texto.font);
+    return texto.rect.width() * medidas.horizontalAdvance(QLatin1Char(' ')) /
+           medidas.horizontalAdvance(texto.text);
+}
+
 int ocorrencias(const QString& text, const QString& what) {
     return int(text.count(what));
 }
@@ -215,6 +224,11 @@ TEST_F(Layouts, AnaliticoCreditoHidesProductAndIcmsColumnsForBillingKinds) {
     EXPECT_FALSE(text.contains(QStringLiteral("PX2")));
     EXPECT_TRUE(text.contains(QStringLiteral("PY3")));
     EXPECT_EQ(ocorrencias(text, QStringLiteral("ICMS a Estornar")), 1) << text.toStdString();
+    // Headings, fields and subtotals of the hidden columns: the ICMS of 180 prints only for
+    // the one ICMS line (its value and the part to reverse, each with its subtotal).
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("180,00")), 4) << text.toStdString();
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("18,00%")), 1);
+    EXPECT_EQ(ocorrencias(text, QStringLiteral("Base ICMS")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("4.375,00"))); // month footer: appropriated credit
     EXPECT_TRUE(text.contains(QStringLiteral("12,50%")));
     EXPECT_FALSE(text.contains(QStringLiteral("12,500%")));
@@ -247,9 +261,10 @@ TEST_F(Layouts, SinteticoCreditoSumsTheAveragesAndHasNoFactorTotal) {
 }
 
 // The first page of every layout as printed: captions on one line keep at least the columns'
-// gutter apart, and only a left-aligned caption in a box at the band's edge starts there (it
-// lines up with the rules and the month names below); any other keeps a margin. The analytic
-// rows are of a kind that shows every column.
+// gutter apart, and clearly more than a word space where they have several words; and only a
+// left-aligned caption in a box at the band's edge starts there (it lines up with the rules and the
+// month names below); any other keeps a margin. The analytic rows are of a kind that shows every
+// column.
 TEST_F(Layouts, CaptionsKeepApartAndOffTheLeftEdge) {
     std::vector<QVariantList> sintetico;
     std::vector<QVariantList> sinteticoCredito;
@@ -345,10 +360,22 @@ TEST_F(Layouts, CaptionsKeepApartAndOffTheLeftEdge) {
                 const std::string onde = "\"" + i.text.toStdString() + "\"";
                 const double margem = legendas.at(i.text) ? 0.0 : 0.5;
                 EXPECT_GE(i.left(), borda + margem - 0.001) << onde << " at the band's left edge";
+                if (k == 0)
+                    continue;
+                const RecordedItem& antes = itens[k - 1];
+                const double vao = i.left() - antes.right();
                 // the columns' gutter, 0.8 mm
-                if (k > 0) {
-                    EXPECT_GE(i.left() - itens[k - 1].right(), 0.79)
-                        << onde << " runs into \"" << itens[k - 1].text.toStdString() << "\"";
+                EXPECT_GE(vao, 0.79) << onde << " runs into \"" << antes.text.toStdString() << "\"";
+                // Where a caption has words of its own, about one word space to the next reads
+                // as one caption ("Valor ICMS ICMS a Estornar"); a caption that ends in a colon
+                // introduces the next.
+                const bool palavras = i.text.trimmed().contains(QLatin1Char(' ')) ||
+                                      antes.text.trimmed().contains(QLatin1Char(' '));
+                if (palavras && !antes.text.endsWith(QLatin1Char(':'))) {
+                    const double espaco = std::max(espacoDePalavra(i), espacoDePalavra(antes));
+                    EXPECT_GE(vao, 1.5 * espaco)
+                        << onde << " reads as one caption with \"" << antes.text.toStdString()
+                        << "\": " << vao << " mm apart, a word space is " << espaco << " mm";
                 }
             }
         }

@@ -5,40 +5,20 @@
 -- A line is listed once for every combination of rule rows that matches it: the rule
 -- tables are joined among themselves first, so each branch joins the document lines to one
 -- small table. The month figures are window sums over the listed rows, sorted once in the
--- report's order. It goes on from the shared blocks (Blocos.sql).
--- The ICMS rule of an outgoing line is the item of its product's ICMS group for the line's
--- order category and the customer's region; one row for every product of a material, rule
--- item and listed own-consumption (0) or effective-billing (1) rule that match.
-regras_saida AS (
-    SELECT m.codigo_material,
-           ig.sequencial_categoria_pedido,
-           ig.destino,
-           r.order_tipo,
-           r.tipo
-      FROM brexo_mat.material m
-      JOIN brexo_ven.produto p ON p.codigo_material = m.codigo_material
-      JOIN brexo_ven.item_grupo_icms ig ON ig.sequencial_grupo_icms = p.sequencial_grupo_icms
-      JOIN (SELECT sequencial_item_grupo_icms, 0::numeric AS order_tipo,
-                   'Faturamento - Consumo Próprio' AS tipo
-              FROM brexo_fis.estorno_consumo_proprio
-            UNION ALL
-            SELECT sequencial_item_grupo_icms, 1::numeric, 'Total Faturamento'
-              FROM brexo_fis.estorno_faturamento_efetivo) r
-        ON r.sequencial_item_grupo_icms = ig.sequencial_item_grupo_icms
-),
--- Materials excluded from a return category or from a booked-credit category.
-exclusoes_devolucao AS (
-    SELECT DISTINCT id_estorno_cat_devolucao, codigo_material
-      FROM brexo_fis.estorno_proprio_material_dev
-),
-exclusoes_escrituradas AS (
-    SELECT DISTINCT id_estorno_cat_escriturada, codigo_material
-      FROM brexo_fis.estorno_proprio_material_esc
-),
--- The document lines of the group, neither cancelled (C) nor denied (G), with the columns
--- the report lists, under one set of names for both views: outgoing, then incoming. (One
--- union of both would be read by each branch as well, but it hides the lines' statistics
--- from the server, which then joins a single month's lines the slow way.)
+-- report's order.
+WITH
+-- @bloco parametros,
+-- @bloco nomes_meses,
+-- @bloco calendario,
+-- @bloco periodo,
+-- @bloco grupo_cnpj,
+-- @bloco notas_do_grupo,
+-- @bloco regras_saida,
+-- @bloco exclusoes,
+-- The document lines that count, with the columns the report lists, under one set of names
+-- for both views: outgoing, then incoming. (One union of both would be read by each branch
+-- as well, but it hides the lines' statistics from the server, which then joins a single
+-- month's lines the slow way.)
 saidas AS NOT MATERIALIZED (
     SELECT nsi.data_saida_entrada,
            nsi.uf_cliente,
@@ -61,9 +41,7 @@ saidas AS NOT MATERIALIZED (
            nsi.sequencial_categoria_pedido,
            nsi.descricao_categoria_pedido,
            nsi.id_nota_fiscal
-      FROM brexo_fis.v_nota_saida_icms nsi
-      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
-     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
+      FROM notas_saida nsi
 ),
 entradas AS NOT MATERIALIZED (
     SELECT nei.data_saida_entrada,
@@ -87,9 +65,7 @@ entradas AS NOT MATERIALIZED (
            nei.sequencial_categoria_entrada AS sequencial_categoria_pedido,
            nei.descricao_categoria_entrada AS descricao_categoria_pedido,
            nei.id_nota_fiscal
-      FROM brexo_fis.v_nota_entrada_icms nei
-      JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
-     WHERE nei.situacao_nfe NOT IN ('C', 'G')
+      FROM notas_entrada nei
 ),
 -- Own-consumption and billing rows: outgoing lines, in the month of their issue date.
 linhas_faturamento AS (
@@ -154,19 +130,18 @@ linhas_devolucao AS (
      WHERE d.base_calculo_icms > 0
        AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
--- Each row in the month its date belongs to, with the month figures over all rows of the
--- month: credit = booked credit - returns; factor = own consumption / billing when both are
--- greater than zero, else 0. The month is found after the branches, so that the server's
+-- Each row in the month its date belongs to, with the month's figures over all rows of the
+-- month. The month is found after the branches, so that the server's
 -- guess of how many lines fall in it cannot mislead their joins; the window is sorted in
 -- the report's order, so the final ordering costs nothing more.
-estorno AS (
+figuras_mes AS (
     SELECT cal.mes,
            cal.mes_extenso,
            l.*,
-           sum(l.escriturado) OVER mes - sum(l.devolucao) OVER mes AS credito,
-           CASE WHEN sum(l.consumo_proprio) OVER mes > 0 AND sum(l.faturamento) OVER mes > 0
-                THEN sum(l.consumo_proprio) OVER mes / sum(l.faturamento) OVER mes
-                ELSE 0 END AS fator
+           sum(l.consumo_proprio) OVER mes AS consumo_proprio_mes,
+           sum(l.faturamento) OVER mes AS faturamento_mes,
+           sum(l.escriturado) OVER mes AS escriturado_mes,
+           sum(l.devolucao) OVER mes AS devolucao_mes
       FROM (SELECT * FROM linhas_faturamento
             UNION ALL
             SELECT * FROM linhas_escrituradas
@@ -182,7 +157,8 @@ estorno AS (
                             l.aliquota_reducao_icms, l.valor_icms, l.codigo_empresa,
                             l.sequencial_categoria_pedido, l.descricao_categoria_pedido
                    ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)
-)
+),
+-- @bloco fator_consumo_proprio
 SELECT mes AS "MES",
        mes_extenso AS "MES_EXTENSO",
        tipo AS "TIPO",
@@ -208,7 +184,7 @@ SELECT mes AS "MES",
        id_nota_fiscal AS "ID_NOTA_FISCAL",
        credito AS "CREDITO",
        fator * 100 AS "FATOR",
-       CASE WHEN fator = 0 THEN 0 ELSE credito * fator END AS "ICMS_ESTORNAR"
+       icms_estornar AS "ICMS_ESTORNAR"
   FROM estorno
 -- the report's keys, then the other columns shown, so that lines of one product in one
 -- document come in one order on every run; lines alike in every column cannot be told

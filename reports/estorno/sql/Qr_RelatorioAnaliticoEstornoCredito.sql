@@ -11,7 +11,12 @@
 -- The host's function is asked once per company, stored year and month; the lines are
 -- merged in the report's order, so one sort serves the merge, the month sums and the order
 -- (only the summed amounts, the last keys, are sorted again within ties).
--- It goes on from the shared blocks (Blocos.sql).
+WITH
+-- @bloco parametros,
+-- @bloco nomes_meses,
+-- @bloco calendario,
+-- @bloco periodo,
+-- @bloco grupo_cnpj,
 -- The classified lines of the group whose exit or entry date falls in a chosen month (the
 -- span of the chosen months is exactly their days); of one stored month only when
 -- APURACAO_MES names it ("00": all). Every figure below is taken within a stored month, so

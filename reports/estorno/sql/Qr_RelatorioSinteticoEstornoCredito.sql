@@ -3,7 +3,11 @@
 -- calculation memory (summed when a month was stored twice), and a row of zeros for the
 -- chosen company in every chosen month, so that a month not yet apportioned shows zeros.
 -- The stored factor is passed through as stored.
--- It goes on from the shared blocks (Blocos.sql).
+WITH
+-- @bloco parametros,
+-- @bloco nomes_meses,
+-- @bloco calendario,
+-- @bloco grupo_cnpj,
 -- Stored rows of the group whose year followed by month, as text, is a chosen month's
 -- (the year written as the number it is: 2026, not 2026.0).
 memoria AS (

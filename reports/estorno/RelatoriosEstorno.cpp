@@ -1,0 +1,68 @@
+#include "reports/estorno/RelatoriosEstorno.h"
+
+#include "reports/estorno/LayoutsEstorno.h"
+
+namespace Estorno {
+
+namespace {
+
+// The four reports, by form, then kind.
+const Relatorio kRelatorios[] = {
+    {.forma = Forma::Analitico,
+     .tipo = Tipo::ConsumoProprio,
+     .consulta = "Qr_RelatorioAnalitico",
+     .parametroDoMes = "MES",
+     .criarLayout = criarRB_RelatorioAnaliticos,
+     .cabecalho = {.logo = "ppImg_Empresa",
+                   .empresa = "ppLbl_SinteticoEmpresa",
+                   .ano = "ppLbl_SinteticoAnoCalendario",
+                   .mes = "ppLbl_SinteticoMes",
+                   .usuario = "ppLbl_SinteticoNomeUsuario"}},
+    {.forma = Forma::Analitico,
+     .tipo = Tipo::EstornoCredito,
+     .consulta = "Qr_RelatorioAnaliticoEstornoCredito",
+     .parametroDoMes = "APURACAO_MES",
+     .criarLayout = criarRB_RelatorioAnaliticosEstornoCredito,
+     .cabecalho = {.logo = "ppImg_AnaliticoEstornoEmpresa",
+                   .empresa = "ppLbl_AnaliticoEstornoEmpresa",
+                   .ano = "ppLbl_AnaliticoEstornoAnoCalendario",
+                   .mes = "ppLbl_AnaliticoEstornoMes",
+                   .usuario = "ppLbl_AnaliticoEstornoNomeUsuario"}},
+    {.forma = Forma::Sintetico,
+     .tipo = Tipo::ConsumoProprio,
+     .consulta = "Qr_RelatorioSintetico",
+     .parametroDoMes = nullptr,
+     .criarLayout = criarRB_RelatorioSintetico,
+     .cabecalho = {.logo = "ppImage1",
+                   .empresa = "ppLbEmpresa",
+                   .ano = "ppLbl_AnoCalendario",
+                   .mes = "ppLbl_Mes",
+                   .usuario = "ppLbl_NomeUsuario"}},
+    {.forma = Forma::Sintetico,
+     .tipo = Tipo::EstornoCredito,
+     .consulta = "Qr_RelatorioSinteticoEstornoCredito",
+     .parametroDoMes = nullptr,
+     .criarLayout = criarRB_RelatorioSinteticoEstornoCredito,
+     .cabecalho = {.logo = "ppImg_SinteticoEstornoEmpresa",
+                   .empresa = "ppLbl_SinteticoEstornoEmpresa",
+                   .ano = "ppLbl_SinteticoEstornoAnoCalendario",
+                   .mes = "ppLbl_SinteticoEstornoMes",
+                   .usuario = "ppLbl_SinteticoEstornoNomeUsuario"}},
+};
+
+} // namespace
+
+const Relatorio& relatorio(Forma forma, Tipo tipo) {
+    return kRelatorios[int(forma) * 2 + int(tipo)];
+}
+
+const Relatorio& escolherRelatorio(int posicaoOpcoes, int posicaoTipo) {
+    return relatorio(posicaoOpcoes == 0 ? Forma::Analitico : Forma::Sintetico,
+                     posicaoTipo == 0 ? Tipo::ConsumoProprio : Tipo::EstornoCredito);
+}
+
+std::span<const Relatorio, 4> relatorios() {
+    return kRelatorios;
+}
+
+} // namespace Estorno

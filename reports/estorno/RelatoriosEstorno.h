@@ -1,0 +1,46 @@
+#pragma once
+// The report's four forms and kinds in one table: the computation each runs, its printed
+// layout and the header elements its fill writes.
+#include "platform/report/Report.h"
+
+#include <memory>
+#include <span>
+
+namespace Estorno {
+
+// In the order of the window's "Opções" and "Tipo" (itensOpcoes(), itensTipo()).
+enum class Forma { Analitico, Sintetico };
+enum class Tipo { ConsumoProprio, EstornoCredito };
+
+// Names of the header and footer elements the fill routine writes, per layout.
+struct ElementosCabecalho {
+    const char* logo;
+    const char* empresa;
+    const char* ano;
+    const char* mes;
+    const char* usuario;
+};
+
+// One of the four reports.
+struct Relatorio {
+    Forma forma;
+    Tipo tipo;
+    // The query component's name (Qr_...), which is also the name of its statement
+    // (linhasConsulta).
+    const char* consulta;
+    // The parameter that reads a whole year one month at a time (see leituraPorPartes), or
+    // nullptr: the year in one statement.
+    const char* parametroDoMes;
+    // A new layout (RB_...), not yet bound to rows.
+    std::unique_ptr<plat::report::Report> (*criarLayout)();
+    ElementosCabecalho cabecalho;
+};
+
+const Relatorio& relatorio(Forma forma, Tipo tipo);
+// By the positions of "Opções" (0 analytic, other synthetic) and of "Tipo" (0 own
+// consumption, other credit reversal).
+const Relatorio& escolherRelatorio(int posicaoOpcoes, int posicaoTipo);
+// All four, for those that go through every one.
+std::span<const Relatorio, 4> relatorios();
+
+} // namespace Estorno

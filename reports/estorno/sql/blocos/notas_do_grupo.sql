@@ -1,0 +1,14 @@
+-- The document lines that count: those of every company of the CNPJ group whose document is
+-- neither cancelled (C) nor denied (G); outgoing (notas_saida) and incoming (notas_entrada).
+notas_saida AS NOT MATERIALIZED (
+    SELECT nsi.*
+      FROM brexo_fis.v_nota_saida_icms nsi
+      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
+     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
+),
+notas_entrada AS NOT MATERIALIZED (
+    SELECT nei.*
+      FROM brexo_fis.v_nota_entrada_icms nei
+      JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
+     WHERE nei.situacao_nfe NOT IN ('C', 'G')
+)

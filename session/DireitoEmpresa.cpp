@@ -10,7 +10,8 @@ SemPermissao::~SemPermissao() = default;
 
 bool visivel(int empresa, const QString& banco) {
     Query q(nullptr, banco);
-    q.setSql({QStringLiteral("SELECT brexo.permissao_empresa(CAST(:EMPRESA AS numeric)) AS \"P\"")});
+    q.setSql(
+        {QStringLiteral("SELECT brexo.permissao_empresa(CAST(:EMPRESA AS numeric)) AS \"P\"")});
     q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(empresa);
     q.open();
     return q.fieldByName(QStringLiteral("P")).asInteger() == 1;
@@ -40,6 +41,10 @@ QList<int> visiveis(const QString& banco) {
     for (q.first(); !q.eof(); q.next())
         empresas.append(int(q.fieldByName(QStringLiteral("E")).asInteger()));
     return empresas;
+}
+
+QString semNenhuma() {
+    return QStringLiteral("o usuário não tem permissão para ver nenhuma empresa");
 }
 
 } // namespace DireitoEmpresa

@@ -1,5 +1,6 @@
 #include "session/U_Datamodule_Library.h"
 
+#include "platform/db/ChallengeAnswer.h"
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Query.h"
 
@@ -71,10 +72,9 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
     auto* db = static_cast<plat::db::Database*>(Sender);
     plat::db::Query q(nullptr, db->databaseName());
 
-    q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
-    q.paramByName(QStringLiteral("senha"))
-        .setAsString(plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
-    q.execSql();
+    // The role password is proven, never sent.
+    plat::db::proveRole(db->connection(),
+                        plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
     q.execSql();

@@ -10,8 +10,13 @@ CREATE SCHEMA IF NOT EXISTS pkg_brexo;
 CREATE SCHEMA IF NOT EXISTS pkg_erro;
 CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;
 
--- The application role, enabled with its password by brexo.set_role_brexo_user, and the
--- login the host program uses. Roles are cluster-wide, so create them only once.
+-- The application role, enabled by brexo.set_role_brexo_user for a backend that proved its
+-- password, and the login the host program uses. Roles are cluster-wide, so create them
+-- only once. The login inherits nothing: until its backend enables the role it has only
+-- what is granted to it by name (reading the rights tables). A hand-typed SET ROLE
+-- brexo_user gets the role's grants, but the host's data rows stay hidden from a backend
+-- that did not prove the password (brexo.papel_provado, row-level security in
+-- 99_grants.sql).
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'brexo_user') THEN
@@ -22,7 +27,14 @@ BEGIN
     END IF;
 END
 $$;
+ALTER ROLE brexo_app NOINHERIT;
 GRANT brexo_user TO brexo_app;
+
+-- The keyed hash of the role proof. In a schema of its own that only the definer-rights
+-- functions below use.
+CREATE SCHEMA IF NOT EXISTS brexo_cripto;
+REVOKE ALL ON SCHEMA brexo_cripto FROM PUBLIC;
+CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA brexo_cripto;
 
 -- One-row row sources.
 CREATE OR REPLACE VIEW brexo.dual AS SELECT 'X'::varchar(1) AS dummy;
@@ -121,23 +133,100 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Role password: only its SHA-256 is stored; the value is a setting of the installation.
+-- The password never travels: the client asks for a challenge (brexo.desafio_papel), a
+-- random value that belongs to its backend alone, and answers with
+-- HMAC-SHA-256(key = the password's SHA-256 in hex, message = the challenge) in hex. A
+-- challenge is good for one right answer, for five minutes, in the backend that asked for
+-- it, so an answer read in a log opens nothing. The stored hash is the key: only the
+-- owner reads this table.
 CREATE TABLE brexo.senha_papel (
     papel      name PRIMARY KEY,
     senha_hash text NOT NULL
 );
 REVOKE ALL ON brexo.senha_papel FROM PUBLIC;
 
-CREATE OR REPLACE FUNCTION brexo.confere_senha_papel(p_papel name, p_senha text) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-    SELECT EXISTS (SELECT 1 FROM brexo.senha_papel s
-                    WHERE s.papel = p_papel
-                      AND s.senha_hash = encode(sha256(convert_to(COALESCE(p_senha, ''), 'UTF8')), 'hex'))
+CREATE TABLE brexo.desafio_papel_backend (
+    pid       integer     NOT NULL,
+    inicio    timestamptz NOT NULL,
+    desafio   text        NOT NULL,
+    criado_em timestamptz NOT NULL DEFAULT clock_timestamp(),
+    PRIMARY KEY (pid, inicio)
+);
+REVOKE ALL ON brexo.desafio_papel_backend FROM PUBLIC;
+
+-- Backends that proved a role's password; the row-level security policies read it.
+CREATE TABLE brexo.papel_provado_backend (
+    pid    integer     NOT NULL,
+    inicio timestamptz NOT NULL,
+    papel  name        NOT NULL,
+    PRIMARY KEY (pid, inicio, papel)
+);
+REVOKE ALL ON brexo.papel_provado_backend FROM PUBLIC;
+
+-- Rows of backends that have ended go when a new challenge is made.
+CREATE OR REPLACE FUNCTION brexo.desafio_papel() RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v_desafio text := encode(brexo_cripto.gen_random_bytes(32), 'hex');
+BEGIN
+    DELETE FROM brexo.desafio_papel_backend d
+     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
+                        WHERE a.pid = d.pid AND a.backend_start = d.inicio);
+    DELETE FROM brexo.papel_provado_backend p
+     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
+                        WHERE a.pid = p.pid AND a.backend_start = p.inicio);
+    INSERT INTO brexo.desafio_papel_backend (pid, inicio, desafio)
+    VALUES (pg_backend_pid(), brexo.inicio_backend(), v_desafio)
+    ON CONFLICT (pid, inicio)
+    DO UPDATE SET desafio = EXCLUDED.desafio, criado_em = EXCLUDED.criado_em;
+    RETURN v_desafio;
+END
 $$;
 
-CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_senha text) RETURNS void
+-- Consumes the backend's challenge and, when the answer is right, records the backend as
+-- one that proved the role. A wrong answer raises in the caller and so keeps the
+-- challenge; it is replaced by the next one asked for.
+CREATE OR REPLACE FUNCTION brexo.confere_resposta_papel(p_papel name, p_resposta text)
+RETURNS boolean
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v_desafio text;
+    v_criado  timestamptz;
+    v_hash    text;
+BEGIN
+    DELETE FROM brexo.desafio_papel_backend
+     WHERE pid = pg_backend_pid() AND inicio = brexo.inicio_backend()
+    RETURNING desafio, criado_em INTO v_desafio, v_criado;
+    IF v_desafio IS NULL OR v_criado < clock_timestamp() - INTERVAL '5 minutes' THEN
+        RETURN false;
+    END IF;
+    SELECT s.senha_hash INTO v_hash FROM brexo.senha_papel s WHERE s.papel = p_papel;
+    IF v_hash IS NULL OR p_resposta IS NULL
+       OR lower(p_resposta) <> encode(brexo_cripto.hmac(convert_to(v_desafio, 'UTF8'),
+                                                         convert_to(v_hash, 'UTF8'), 'sha256'),
+                                      'hex') THEN
+        RETURN false;
+    END IF;
+    INSERT INTO brexo.papel_provado_backend (pid, inicio, papel)
+    VALUES (pg_backend_pid(), brexo.inicio_backend(), p_papel)
+    ON CONFLICT DO NOTHING;
+    RETURN true;
+END
+$$;
+
+-- True in a backend that proved the application role's password.
+CREATE OR REPLACE FUNCTION brexo.papel_provado() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT EXISTS (SELECT 1 FROM brexo.papel_provado_backend p
+                    WHERE p.pid = pg_backend_pid()
+                      AND p.inicio = brexo.inicio_backend()
+                      AND p.papel = 'brexo_user')
+$$;
+
+CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_resposta text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-    IF NOT brexo.confere_senha_papel('brexo_user', p_senha) THEN
+    IF NOT brexo.confere_resposta_papel('brexo_user', p_resposta) THEN
         RAISE EXCEPTION 'ORA-01979: senha inválida para o papel BREXO_USER'
             USING ERRCODE = '28P01';
     END IF;

@@ -10,8 +10,12 @@
 
 class PgTestDatabase {
 public:
-    // login: the role the "host" connects as (brexo_app by default).
-    explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"));
+    // login: the role the "host" connects as (brexo_app by default). Like the host program,
+    // the connection proves the application role's password (ESTORNO_ROLE_PASSWORD) unless
+    // told not to. serverSettings ("name = value") hold for every connection to the
+    // database, the host's included (ALTER DATABASE ... SET, superuser settings too).
+    explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"),
+                            bool proveRole = true, const QStringList& serverSettings = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;

@@ -294,12 +294,18 @@ TEST_F(Janela, WithoutTheCompanyRightTheClickRunsNothing) {
         SCOPED_TRACE(botao->objectName().toStdString());
         erros.clear();
         const QString antes = ultimaInstrucao();
+        // a window that opens is closed (and counted) while the click runs, and only then
         bool abriu = false;
-        quandoModal([&](QWidget* m) {
-            abriu = true;
-            m->close();
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                abriu = true;
+                m->close();
+            }
         });
+        vigia.start(10);
         botao->click();
+        vigia.stop();
         EXPECT_EQ(erros, QStringList{mensagem});
         EXPECT_FALSE(abriu) << "a window opened";
         EXPECT_TRUE(w->F_Preview.isNull());

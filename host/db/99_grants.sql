@@ -15,7 +15,9 @@ GRANT SELECT ON public.dual TO brexo_user;
 -- reads the rights and writes none, with the role or without it.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON brexo.usuario_empresa, brexo.direito_acesso
     FROM brexo_user;
-GRANT USAGE ON SCHEMA brexo TO brexo_app;
+-- The login may look names up in the schemas (a tool tells it what it may not do by name);
+-- the rights are the only rows it reads.
+GRANT USAGE ON SCHEMA brexo, brexo_fis TO brexo_app;
 GRANT SELECT ON brexo.usuario_empresa, brexo.direito_acesso TO brexo_app;
 
 -- The role's grants are open to any backend of a member that types SET ROLE; the rows are

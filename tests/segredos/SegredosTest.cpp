@@ -67,8 +67,7 @@ struct Processo {
     QString saida;
 };
 
-Processo rodar(const QString& programa, const QStringList& args,
-               const QProcessEnvironment& env) {
+Processo rodar(const QString& programa, const QStringList& args, const QProcessEnvironment& env) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(programa, args);
@@ -141,9 +140,11 @@ TEST(Segredos, AServerLogOfEveryStatementHoldsNoSecret) {
               env);
     EXPECT_EQ(lote.codigo, 0) << lote.saida.toStdString();
     // The host program: its session, the hand-over rows, the plug-in on its connection.
-    const Processo host = rodar(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")}, env);
+    const Processo host =
+        rodar(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")}, env);
     EXPECT_EQ(host.codigo, 0) << host.saida.toStdString();
-    EXPECT_TRUE(host.saida.contains(QStringLiteral("4 of 4 parameters"))) << host.saida.toStdString();
+    EXPECT_TRUE(host.saida.contains(QStringLiteral("4 of 4 parameters")))
+        << host.saida.toStdString();
 
     // The report window on the test's host connection (proven by the fixture).
     bool previa = false;
@@ -234,8 +235,8 @@ TEST(Segredos, TheLoginWithoutTheProofReadsAndWritesNothingItShouldNot) {
             return;
         }
         ASSERT_TRUE(ok) << q.lastError().text().toStdString();
-        const qint64 linhas = q.isSelect() ? (q.next() ? q.value(0).toLongLong() : 0)
-                                           : q.numRowsAffected();
+        const qint64 linhas =
+            q.isSelect() ? (q.next() ? q.value(0).toLongLong() : 0) : q.numRowsAffected();
         if (c.esperado == Nenhuma)
             EXPECT_EQ(linhas, 0);
         else
@@ -311,8 +312,7 @@ TEST(Segredos, TheLoginWithoutTheProofReadsAndWritesNothingItShouldNot) {
         ASSERT_TRUE(o.exec(QStringLiteral("SELECT brexo.desafio_papel()")) && o.next());
         const QByteArray alheio = o.value(0).toByteArray();
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT brexo.desafio_papel()")) && q.next());
-        EXPECT_FALSE(
-            responder(QString::fromLatin1(plat::db::challengeAnswer(senha, alheio))));
+        EXPECT_FALSE(responder(QString::fromLatin1(plat::db::challengeAnswer(senha, alheio))));
     }
     EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("senha inválida")))
         << q.lastError().text().toStdString();

@@ -145,59 +145,59 @@ CREATE TABLE brexo.senha_papel (
 );
 REVOKE ALL ON brexo.senha_papel FROM PUBLIC;
 
-CREATE TABLE brexo.desafio_papel_backend (
-    pid       integer     NOT NULL,
-    inicio    timestamptz NOT NULL,
-    desafio   text        NOT NULL,
-    criado_em timestamptz NOT NULL DEFAULT clock_timestamp(),
-    PRIMARY KEY (pid, inicio)
+-- The backend's challenge and its proof are kept in the backend's own settings, signed with
+-- a secret of this database bound to the backend (process id and start time): no row is
+-- written, so the proof works on a read-only standby too, and a value typed with SET or
+-- copied from another backend does not verify.
+CREATE TABLE brexo.segredo_servidor (
+    unico   boolean PRIMARY KEY DEFAULT true CHECK (unico),
+    segredo bytea   NOT NULL
 );
-REVOKE ALL ON brexo.desafio_papel_backend FROM PUBLIC;
+REVOKE ALL ON brexo.segredo_servidor FROM PUBLIC;
+INSERT INTO brexo.segredo_servidor (segredo) VALUES (brexo_cripto.gen_random_bytes(32));
 
--- Backends that proved a role's password; the row-level security policies read it.
-CREATE TABLE brexo.papel_provado_backend (
-    pid    integer     NOT NULL,
-    inicio timestamptz NOT NULL,
-    papel  name        NOT NULL,
-    PRIMARY KEY (pid, inicio, papel)
-);
-REVOKE ALL ON brexo.papel_provado_backend FROM PUBLIC;
+CREATE OR REPLACE FUNCTION brexo.assinatura_backend(p_texto text) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT encode(brexo_cripto.hmac(
+               convert_to(pg_backend_pid()::text || '|' ||
+                          extract(epoch FROM brexo.inicio_backend())::text || '|' || p_texto,
+                          'UTF8'),
+               s.segredo, 'sha256'), 'hex')
+      FROM brexo.segredo_servidor s
+$$;
+-- Whoever could sign could call himself proven.
+REVOKE EXECUTE ON FUNCTION brexo.assinatura_backend(text) FROM PUBLIC;
 
--- Rows of backends that have ended go when a new challenge is made.
 CREATE OR REPLACE FUNCTION brexo.desafio_papel() RETURNS text
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
-    v_desafio text := encode(brexo_cripto.gen_random_bytes(32), 'hex');
+    v_desafio text := encode(brexo_cripto.gen_random_bytes(32), 'hex') || '.' ||
+                      floor(extract(epoch FROM clock_timestamp()))::bigint::text;
 BEGIN
-    DELETE FROM brexo.desafio_papel_backend d
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
-                        WHERE a.pid = d.pid AND a.backend_start = d.inicio);
-    DELETE FROM brexo.papel_provado_backend p
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_get_activity(NULL) a
-                        WHERE a.pid = p.pid AND a.backend_start = p.inicio);
-    INSERT INTO brexo.desafio_papel_backend (pid, inicio, desafio)
-    VALUES (pg_backend_pid(), brexo.inicio_backend(), v_desafio)
-    ON CONFLICT (pid, inicio)
-    DO UPDATE SET desafio = EXCLUDED.desafio, criado_em = EXCLUDED.criado_em;
+    PERFORM set_config('brexo.desafio_papel',
+                       v_desafio || '.' || brexo.assinatura_backend('desafio|' || v_desafio),
+                       false);
     RETURN v_desafio;
 END
 $$;
 
--- Consumes the backend's challenge and, when the answer is right, records the backend as
--- one that proved the role. A wrong answer raises in the caller and so keeps the
--- challenge; it is replaced by the next one asked for.
+-- Spends the backend's challenge and, when the answer is right, marks the backend as one
+-- that proved the role. A wrong answer raises in the caller and so keeps the challenge; the
+-- next one asked for replaces it.
 CREATE OR REPLACE FUNCTION brexo.confere_resposta_papel(p_papel name, p_resposta text)
 RETURNS boolean
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
-    v_desafio text;
-    v_criado  timestamptz;
-    v_hash    text;
+    v_guardado text := COALESCE(current_setting('brexo.desafio_papel', true), '');
+    v_desafio  text := split_part(v_guardado, '.', 1) || '.' || split_part(v_guardado, '.', 2);
+    v_hash     text;
 BEGIN
-    DELETE FROM brexo.desafio_papel_backend
-     WHERE pid = pg_backend_pid() AND inicio = brexo.inicio_backend()
-    RETURNING desafio, criado_em INTO v_desafio, v_criado;
-    IF v_desafio IS NULL OR v_criado < clock_timestamp() - INTERVAL '5 minutes' THEN
+    PERFORM set_config('brexo.desafio_papel', '', false);
+    IF v_guardado = ''
+       OR split_part(v_guardado, '.', 3) <> brexo.assinatura_backend('desafio|' || v_desafio) THEN
+        RETURN false;
+    END IF;
+    IF split_part(v_guardado, '.', 2)::bigint < extract(epoch FROM clock_timestamp()) - 300 THEN
         RETURN false;
     END IF;
     SELECT s.senha_hash INTO v_hash FROM brexo.senha_papel s WHERE s.papel = p_papel;
@@ -207,9 +207,8 @@ BEGIN
                                       'hex') THEN
         RETURN false;
     END IF;
-    INSERT INTO brexo.papel_provado_backend (pid, inicio, papel)
-    VALUES (pg_backend_pid(), brexo.inicio_backend(), p_papel)
-    ON CONFLICT DO NOTHING;
+    PERFORM set_config('brexo.papel_provado',
+                       brexo.assinatura_backend('provado|' || p_papel), false);
     RETURN true;
 END
 $$;
@@ -217,10 +216,8 @@ $$;
 -- True in a backend that proved the application role's password.
 CREATE OR REPLACE FUNCTION brexo.papel_provado() RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-    SELECT EXISTS (SELECT 1 FROM brexo.papel_provado_backend p
-                    WHERE p.pid = pg_backend_pid()
-                      AND p.inicio = brexo.inicio_backend()
-                      AND p.papel = 'brexo_user')
+    SELECT COALESCE(current_setting('brexo.papel_provado', true), '') =
+           brexo.assinatura_backend('provado|brexo_user')
 $$;
 
 CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_resposta text) RETURNS void

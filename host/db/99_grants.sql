@@ -3,8 +3,7 @@ GRANT USAGE ON SCHEMA brexo, brexo_fis, brexo_mat, brexo_ven, pkg_brexo, pkg_err
     pkg_inconsistencia_contabil TO brexo_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA brexo, brexo_fis, brexo_mat, brexo_ven
     TO brexo_user;
-REVOKE ALL ON brexo.senha_papel, brexo.desafio_papel_backend, brexo.papel_provado_backend
-    FROM brexo_user;
+REVOKE ALL ON brexo.senha_papel, brexo.segredo_servidor FROM brexo_user;
 -- Session rows are reached only through their views, which show each backend its own.
 REVOKE ALL ON brexo.brexo_session_backend, brexo_fis.inconsistencia_contabilizacao_backend
     FROM brexo_user;

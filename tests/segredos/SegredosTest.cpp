@@ -253,10 +253,8 @@ TEST(Segredos, TheLoginWithoutTheProofReadsAndWritesNothingItShouldNot) {
         {"INSERT INTO brexo.direito_acesso VALUES (session_user, 'X', 'print')", Negado},
         {"DELETE FROM brexo.direito_acesso", Negado},
         {"SELECT count(*) FROM brexo.senha_papel", Negado},
-        {"SELECT count(*) FROM brexo.desafio_papel_backend", Negado},
-        {"INSERT INTO brexo.papel_provado_backend "
-         "VALUES (pg_backend_pid(), brexo.inicio_backend(), 'brexo_user')",
-         Negado},
+        {"SELECT count(*) FROM brexo.segredo_servidor", Negado},
+        {"SELECT brexo.assinatura_backend('provado|brexo_user')", Negado},
     };
     const Caso comPapelDigitado[] = {
         {"SELECT count(*) FROM brexo.usuario_empresa", Algumas},
@@ -284,6 +282,7 @@ TEST(Segredos, TheLoginWithoutTheProofReadsAndWritesNothingItShouldNot) {
         {"INSERT INTO brexo.usuario_empresa VALUES (session_user, 3)", Negado},
         {"DELETE FROM brexo.direito_acesso", Negado},
         {"SELECT count(*) FROM brexo.senha_papel", Negado},
+        {"SELECT count(*) FROM brexo.segredo_servidor", Negado},
     };
 
     LoginSemProva login(pg);
@@ -291,6 +290,14 @@ TEST(Segredos, TheLoginWithoutTheProofReadsAndWritesNothingItShouldNot) {
     for (const Caso& c : comoLogin)
         rodarCaso(q, c);
     ASSERT_TRUE(q.exec(QStringLiteral("SET ROLE brexo_user")));
+    for (const Caso& c : comPapelDigitado)
+        rodarCaso(q, c);
+
+    // The proof of another backend, copied: it is bound to the backend that made it.
+    const QString alheia = pg.scalar(QStringLiteral("SHOW brexo.papel_provado")).toString();
+    ASSERT_FALSE(alheia.isEmpty());
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("SELECT set_config('brexo.papel_provado', '%1', false)").arg(alheia)));
     for (const Caso& c : comPapelDigitado)
         rodarCaso(q, c);
 

@@ -1,8 +1,8 @@
 #include "session/U_Datamodule_Library.h"
 
-#include "platform/db/ChallengeAnswer.h"
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Query.h"
+#include "session/ProvaPapel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,8 +73,8 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
     plat::db::Query q(nullptr, db->databaseName());
 
     // The role password is proven, never sent.
-    plat::db::proveRole(db->connection(),
-                        plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
+    ProvaPapel::provar(db->connection(),
+                       plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
     q.execSql();

@@ -24,7 +24,9 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
             db.lastError().nativeErrorCode(), true);
     // The host prepares its own session; the plug-in later works on it as it is. The role
     // password is proven, never sent.
-    plat::db::proveRole(db, settings.rolePassword);
+    plat::db::answerChallenge(db, QStringLiteral("SELECT brexo.desafio_papel()"),
+                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"),
+                              settings.rolePassword);
     exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
     const QVariant first =
         scalar(QStringLiteral("SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE "

@@ -15,14 +15,14 @@ QByteArray challengeAnswer(const QString& secret, const QByteArray& challenge) {
     return QMessageAuthenticationCode::hash(challenge, key, QCryptographicHash::Sha256).toHex();
 }
 
-void proveRole(const QSqlDatabase& db, const QString& secret) {
+void answerChallenge(const QSqlDatabase& db, const QString& challengeStatement,
+                     const QString& answerStatement, const QString& secret) {
     PgConnection* conn = nativeConnection(db);
-    const PgResultPtr asked = execParams(conn, QStringLiteral("SELECT brexo.desafio_papel()"), {});
+    const PgResultPtr asked = execParams(conn, challengeStatement, {});
     if (PQntuples(asked.get()) != 1 || PQgetisnull(asked.get(), 0, 0))
-        throw EDatabaseError(QStringLiteral("O servidor não deu o desafio do papel BREXO_USER."));
+        throw EDatabaseError(QStringLiteral("O servidor não deu o desafio da senha."));
     const QByteArray challenge(PQgetvalue(asked.get(), 0, 0), PQgetlength(asked.get(), 0, 0));
-    execParams(conn, QStringLiteral("SELECT brexo.set_role_brexo_user($1)"),
-               {challengeAnswer(secret, challenge)});
+    execParams(conn, answerStatement, {challengeAnswer(secret, challenge)});
 }
 
 } // namespace plat::db

@@ -1,5 +1,4 @@
 // scripts/lib.sh against the private server: what the role password goes through.
-#include "platform/db/ChallengeAnswer.h"
 #include "platform/db/DbError.h"
 #include "tests/support/PgTestDatabase.h"
 
@@ -84,7 +83,7 @@ TEST(Scripts, LoadHostDbKeepsTheRolePasswordOutOfPsqlArguments) {
         db.setDatabaseName(banco);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         try {
-            plat::db::proveRole(db, senha);
+            PgTestDatabase::proveRole(db, senha);
         } catch (const plat::db::EDatabaseError& e) {
             ADD_FAILURE() << e.message().toStdString();
         }

@@ -1,9 +1,9 @@
 // Start-up, hand-over, data module and server look-ups against the real server.
-#include "platform/db/ChallengeAnswer.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
 #include "plugin/Biblioteca.h"
+#include "session/ProvaPapel.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_Erro.h"
 #include "session/U_FuncoesServidor.h"
@@ -128,7 +128,7 @@ public:
             throw std::runtime_error("cannot open the second connection: " +
                                      db.lastError().text().toStdString());
         // as a host program prepares its session
-        plat::db::proveRole(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
+        ProvaPapel::provar(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
     }
     ~OutroPrograma() {
         QSqlDatabase::database(m_nome, false).close();

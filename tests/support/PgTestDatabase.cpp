@@ -50,7 +50,7 @@ int PgTestDatabase::port() {
     return qEnvironmentVariableIntValue("PGPORT");
 }
 
-PgTestDatabase::PgTestDatabase(const QString& login, bool proveRole,
+PgTestDatabase::PgTestDatabase(const QString& login, bool withRoleProof,
                                const QStringList& serverSettings) {
     const int n = g_counter.fetchAndAddOrdered(1);
     m_name = QStringLiteral("t_%1_%2").arg(getpid()).arg(n);
@@ -71,9 +71,9 @@ PgTestDatabase::PgTestDatabase(const QString& login, bool proveRole,
     if (!db.open())
         throw std::runtime_error("cannot open the host connection: " +
                                  db.lastError().text().toStdString());
-    if (proveRole) {
+    if (withRoleProof) {
         try {
-            plat::db::proveRole(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
+            proveRole(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
         } catch (const plat::db::EDatabaseError& e) {
             throw std::runtime_error("cannot prove the role password: " +
                                      e.message().toStdString());
@@ -134,6 +134,11 @@ QVariant PgTestDatabase::scalarAdmin(const QString& sql) const {
     }
     QSqlDatabase::removeDatabase(conn);
     return value;
+}
+
+void PgTestDatabase::proveRole(const QSqlDatabase& db, const QString& secret) {
+    plat::db::answerChallenge(db, QStringLiteral("SELECT brexo.desafio_papel()"),
+                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), secret);
 }
 
 QString PgTestDatabase::serverName() const {

@@ -15,7 +15,7 @@ public:
     // told not to. serverSettings ("name = value") hold for every connection to the
     // database, the host's included (ALTER DATABASE ... SET, superuser settings too).
     explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"),
-                            bool proveRole = true, const QStringList& serverSettings = {});
+                            bool withRoleProof = true, const QStringList& serverSettings = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;
@@ -34,6 +34,10 @@ public:
     QVariant scalarAdmin(const QString& sql) const;
     // "SERVER NAME" value that reaches this database (for own connections).
     QString serverName() const;
+
+    // Enables the application role on a connection as the host program does: the backend's
+    // challenge answered with the password's keyed hash. Raises EDatabaseError.
+    static void proveRole(const QSqlDatabase& db, const QString& secret);
 
     static QString host();
     static int port();

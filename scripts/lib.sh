@@ -67,15 +67,18 @@ load_host_db() {
     for f in "$ROOT"/host/db/[0-9]*.sql; do
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f "$f" >/dev/null
     done
-    # The password goes in on standard input (\prompt reads it there when the script comes
-    # from -f): any local user can read a program's arguments.
-    psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f <(cat <<'SQL'
-\prompt senha
+    # Only the password's SHA-256 is stored, and it is the key of the role proof: it goes in
+    # as COPY data on standard input, never in a statement the server may log nor in a
+    # program's arguments, which any local user can read.
+    printf '%s' "$ESTORNO_ROLE_PASSWORD" | sha256sum | cut -d' ' -f1 |
+        psql -q -X -v ON_ERROR_STOP=1 -d "$db" -f <(cat <<'SQL'
+CREATE TEMP TABLE senha_nova (senha_hash text NOT NULL);
+\copy senha_nova FROM pstdin
 INSERT INTO brexo.senha_papel (papel, senha_hash)
-VALUES ('brexo_user', encode(sha256(convert_to(:'senha', 'UTF8')), 'hex'))
+SELECT 'brexo_user', senha_hash FROM senha_nova
 ON CONFLICT (papel) DO UPDATE SET senha_hash = EXCLUDED.senha_hash;
 SQL
-) >/dev/null <<<"$ESTORNO_ROLE_PASSWORD"
+) >/dev/null
     install_plugin_db "$db"
     if [ -n "$size" ]; then
         psql -q -X -v ON_ERROR_STOP=1 -d "$db" -c "CALL brexo_demo.gerar($size)" >/dev/null

@@ -23,6 +23,8 @@ std::vector<Objeto> montar() {
         funcao("pkg_brexo.get_empresa", ""),
         funcao("pkg_brexo.set_empresa", "numeric"),
         funcao("brexo.set_nls_parameters", ""),
+        // the role proof: the backend's challenge, then its answer (never the password)
+        funcao("brexo.desafio_papel", ""),
         funcao("brexo.set_role_brexo_user", "text"),
         funcao("brexo.permissao_empresa", "numeric"),
         funcao("brexo.tem_permissao", "text, text"),

@@ -43,4 +43,8 @@ QList<int> visiveis(const QString& banco) {
     return empresas;
 }
 
+QString semNenhuma() {
+    return QStringLiteral("o usuário não tem permissão para ver nenhuma empresa");
+}
+
 } // namespace DireitoEmpresa

@@ -25,5 +25,7 @@ bool visivel(int empresa, const QString& banco = kBancoPadrao);
 void exigirVisivel(int empresa, const QString& banco = kBancoPadrao);
 // Every company the user may see, in code order; empty when none.
 QList<int> visiveis(const QString& banco = kBancoPadrao);
+// What a run is refused with when the user may see no company at all.
+QString semNenhuma();
 
 } // namespace DireitoEmpresa

@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Query.h"
+#include "session/ProvaPapel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,10 +72,9 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
     auto* db = static_cast<plat::db::Database*>(Sender);
     plat::db::Query q(nullptr, db->databaseName());
 
-    q.setSql({QStringLiteral("SELECT brexo.set_role_brexo_user(CAST(:senha AS text))")});
-    q.paramByName(QStringLiteral("senha"))
-        .setAsString(plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
-    q.execSql();
+    // The role password is proven, never sent.
+    ProvaPapel::provar(db->connection(),
+                       plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
     q.execSql();

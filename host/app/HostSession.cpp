@@ -1,5 +1,6 @@
 #include "host/app/HostSession.h"
 
+#include "platform/db/ChallengeAnswer.h"
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -21,8 +22,11 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
         throw plat::db::EDatabaseError(
             QStringLiteral("Não foi possível conectar ao banco de dados: ") + db.lastError().text(),
             db.lastError().nativeErrorCode(), true);
-    // The host prepares its own session; the plug-in later works on it as it is.
-    exec(QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), {settings.rolePassword});
+    // The host prepares its own session; the plug-in later works on it as it is. The role
+    // password is proven, never sent.
+    plat::db::answerChallenge(db, QStringLiteral("SELECT brexo.desafio_papel()"),
+                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"),
+                              settings.rolePassword);
     exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
     const QVariant first =
         scalar(QStringLiteral("SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE "
@@ -42,8 +46,8 @@ HostSession::~HostSession() {
 }
 
 void HostSession::exec(const QString& sql, const QVariantList& values) const {
-    // Through libpq with the values out of line: none of them, the role password least of
-    // all, becomes part of a statement the server may log.
+    // Through libpq with the values out of line: none of them becomes part of a statement
+    // text.
     std::vector<std::optional<QByteArray>> texts;
     for (const QVariant& v : values)
         texts.push_back(v.isNull() ? std::nullopt
@@ -66,12 +70,12 @@ QString HostSession::userName() const {
 
 QStringList HostSession::writeHandOver(int language) {
     const auto settings = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
-    // The password stays out of the table: the plug-in works on this connection and
-    // never needs to open one of its own.
+    // Passwords stay out of the table, the one a connection string may hold too: the
+    // plug-in works on this connection and never needs to open one of its own.
     const QList<QPair<QString, QString>> rows{
         {QStringLiteral("LANGUAGE"), QString::number(language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(m_company)},
-        {QStringLiteral("SERVER NAME"), settings.serverName},
+        {QStringLiteral("SERVER NAME"), plat::db::serverNameWithoutPassword(settings.serverName)},
         {QStringLiteral("USER NAME"), settings.userName},
     };
     int position = 1;

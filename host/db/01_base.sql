@@ -10,8 +10,13 @@ CREATE SCHEMA IF NOT EXISTS pkg_brexo;
 CREATE SCHEMA IF NOT EXISTS pkg_erro;
 CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;
 
--- The application role, enabled with its password by brexo.set_role_brexo_user, and the
--- login the host program uses. Roles are cluster-wide, so create them only once.
+-- The application role, enabled by brexo.set_role_brexo_user for a backend that proved its
+-- password, and the login the host program uses. Roles are cluster-wide, so create them
+-- only once. The login inherits nothing: until its backend enables the role it has only
+-- what is granted to it by name (reading the rights tables). A hand-typed SET ROLE
+-- brexo_user gets the role's grants, but the host's data rows stay hidden from a backend
+-- that did not prove the password (brexo.papel_provado, row-level security in
+-- 99_grants.sql).
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'brexo_user') THEN
@@ -22,7 +27,14 @@ BEGIN
     END IF;
 END
 $$;
+ALTER ROLE brexo_app NOINHERIT;
 GRANT brexo_user TO brexo_app;
+
+-- The keyed hash of the role proof. In a schema of its own that only the definer-rights
+-- functions below use.
+CREATE SCHEMA IF NOT EXISTS brexo_cripto;
+REVOKE ALL ON SCHEMA brexo_cripto FROM PUBLIC;
+CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA brexo_cripto;
 
 -- One-row row sources.
 CREATE OR REPLACE VIEW brexo.dual AS SELECT 'X'::varchar(1) AS dummy;
@@ -121,23 +133,97 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Role password: only its SHA-256 is stored; the value is a setting of the installation.
+-- The password never travels: the client asks for a challenge (brexo.desafio_papel), a
+-- random value that belongs to its backend alone, and answers with
+-- HMAC-SHA-256(key = the password's SHA-256 in hex, message = the challenge) in hex. A
+-- challenge is good for one right answer, for five minutes, in the backend that asked for
+-- it, so an answer read in a log opens nothing. The stored hash is the key: only the
+-- owner reads this table.
 CREATE TABLE brexo.senha_papel (
     papel      name PRIMARY KEY,
     senha_hash text NOT NULL
 );
 REVOKE ALL ON brexo.senha_papel FROM PUBLIC;
 
-CREATE OR REPLACE FUNCTION brexo.confere_senha_papel(p_papel name, p_senha text) RETURNS boolean
+-- The backend's challenge and its proof are kept in the backend's own settings, signed with
+-- a secret of this database bound to the backend (process id and start time): no row is
+-- written, so the proof works on a read-only standby too, and a value typed with SET or
+-- copied from another backend does not verify.
+CREATE TABLE brexo.segredo_servidor (
+    unico   boolean PRIMARY KEY DEFAULT true CHECK (unico),
+    segredo bytea   NOT NULL
+);
+REVOKE ALL ON brexo.segredo_servidor FROM PUBLIC;
+INSERT INTO brexo.segredo_servidor (segredo) VALUES (brexo_cripto.gen_random_bytes(32));
+
+CREATE OR REPLACE FUNCTION brexo.assinatura_backend(p_texto text) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
-    SELECT EXISTS (SELECT 1 FROM brexo.senha_papel s
-                    WHERE s.papel = p_papel
-                      AND s.senha_hash = encode(sha256(convert_to(COALESCE(p_senha, ''), 'UTF8')), 'hex'))
+    SELECT encode(brexo_cripto.hmac(
+               convert_to(pg_backend_pid()::text || '|' ||
+                          extract(epoch FROM brexo.inicio_backend())::text || '|' || p_texto,
+                          'UTF8'),
+               s.segredo, 'sha256'), 'hex')
+      FROM brexo.segredo_servidor s
+$$;
+-- Whoever could sign could call himself proven.
+REVOKE EXECUTE ON FUNCTION brexo.assinatura_backend(text) FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION brexo.desafio_papel() RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v_desafio text := encode(brexo_cripto.gen_random_bytes(32), 'hex') || '.' ||
+                      floor(extract(epoch FROM clock_timestamp()))::bigint::text;
+BEGIN
+    PERFORM set_config('brexo.desafio_papel',
+                       v_desafio || '.' || brexo.assinatura_backend('desafio|' || v_desafio),
+                       false);
+    RETURN v_desafio;
+END
 $$;
 
-CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_senha text) RETURNS void
+-- Spends the backend's challenge and, when the answer is right, marks the backend as one
+-- that proved the role. A wrong answer raises in the caller and so keeps the challenge; the
+-- next one asked for replaces it.
+CREATE OR REPLACE FUNCTION brexo.confere_resposta_papel(p_papel name, p_resposta text)
+RETURNS boolean
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v_guardado text := COALESCE(current_setting('brexo.desafio_papel', true), '');
+    v_desafio  text := split_part(v_guardado, '.', 1) || '.' || split_part(v_guardado, '.', 2);
+    v_hash     text;
+BEGIN
+    PERFORM set_config('brexo.desafio_papel', '', false);
+    IF v_guardado = ''
+       OR split_part(v_guardado, '.', 3) <> brexo.assinatura_backend('desafio|' || v_desafio) THEN
+        RETURN false;
+    END IF;
+    IF split_part(v_guardado, '.', 2)::bigint < extract(epoch FROM clock_timestamp()) - 300 THEN
+        RETURN false;
+    END IF;
+    SELECT s.senha_hash INTO v_hash FROM brexo.senha_papel s WHERE s.papel = p_papel;
+    IF v_hash IS NULL OR p_resposta IS NULL
+       OR lower(p_resposta) <> encode(brexo_cripto.hmac(convert_to(v_desafio, 'UTF8'),
+                                                         convert_to(v_hash, 'UTF8'), 'sha256'),
+                                      'hex') THEN
+        RETURN false;
+    END IF;
+    PERFORM set_config('brexo.papel_provado',
+                       brexo.assinatura_backend('provado|' || p_papel), false);
+    RETURN true;
+END
+$$;
+
+-- True in a backend that proved the application role's password.
+CREATE OR REPLACE FUNCTION brexo.papel_provado() RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT COALESCE(current_setting('brexo.papel_provado', true), '') =
+           brexo.assinatura_backend('provado|brexo_user')
+$$;
+
+CREATE OR REPLACE FUNCTION brexo.set_role_brexo_user(p_resposta text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-    IF NOT brexo.confere_senha_papel('brexo_user', p_senha) THEN
+    IF NOT brexo.confere_resposta_papel('brexo_user', p_resposta) THEN
         RAISE EXCEPTION 'ORA-01979: senha inválida para o papel BREXO_USER'
             USING ERRCODE = '28P01';
     END IF;

@@ -78,7 +78,7 @@ CREATE INDEX item_nota_fiscal_entrada_material_idx
     ON brexo_fis.item_nota_fiscal_entrada (codigo_material);
 
 -- One row per item of an outgoing document, with its header and order category.
-CREATE VIEW brexo_fis.v_nota_saida_icms AS
+CREATE VIEW brexo_fis.v_nota_saida_icms WITH (security_invoker = true) AS
 SELECT n.id_nota_fiscal,
        i.sequencial_item,
        n.codigo_empresa,
@@ -108,7 +108,7 @@ SELECT n.id_nota_fiscal,
          ON c.sequencial_categoria_pedido = i.sequencial_categoria_pedido;
 
 -- One row per item of an incoming document, with its header and entry category.
-CREATE VIEW brexo_fis.v_nota_entrada_icms AS
+CREATE VIEW brexo_fis.v_nota_entrada_icms WITH (security_invoker = true) AS
 SELECT n.id_nota_fiscal,
        i.sequencial_item,
        n.codigo_empresa,

@@ -210,6 +210,38 @@ void applyServerName(QSqlDatabase& db, const QString& serverName) {
     db.setConnectOptions(others.join(QLatin1Char(';')));
 }
 
+QString serverNameWithoutPassword(const QString& serverName) {
+    const QString server = serverName.trimmed();
+    const bool conninfo = server.contains(QLatin1Char('=')) ||
+                          server.startsWith(QLatin1String("postgresql://")) ||
+                          server.startsWith(QLatin1String("postgres://"));
+    if (!conninfo)
+        return server;
+    char* error = nullptr;
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfoParse(server.toUtf8().constData(), &error), &PQconninfoFree);
+    PQfreemem(error);
+    if (!options)
+        return QString();
+    bool withPassword = false;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
+        withPassword = withPassword || (o->val && qstrcmp(o->keyword, "password") == 0);
+    if (!withPassword)
+        return server;
+    QStringList kept;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        const QString key = QString::fromLatin1(o->keyword);
+        if (!o->val || key == QLatin1String("password"))
+            continue;
+        kept << key + QStringLiteral("='") +
+                    QString::fromUtf8(o->val)
+                        .replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                        .replace(QLatin1Char('\''), QLatin1String("\\'")) +
+                    QLatin1Char('\'');
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode) {
     if (!db.isOpen() || nativeCode.isEmpty())
         return true;

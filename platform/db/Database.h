@@ -72,6 +72,10 @@ private:
 // wins over the connection's own. Raises EDatabaseError naming a keyword libpq does not
 // know, or a value it cannot pass on.
 void applyServerName(QSqlDatabase& db, const QString& serverName);
+// The same "SERVER NAME" value as a connection string without its password, to be copied
+// where others may read it (hand-over rows, messages). A value libpq cannot read gives an
+// empty text: it may hold a password anywhere.
+QString serverNameWithoutPassword(const QString& serverName);
 
 // True when an error text or code means the server connection is gone.
 bool isConnectionLost(const QSqlDatabase& db, const QString& nativeCode);

@@ -68,6 +68,13 @@ void DBLookupComboBox::setKeyValue(const QVariant& key) {
     reload();
 }
 
+bool DBLookupComboBox::hasKey(const QVariant& key) const {
+    for (int i = 0; i < count(); ++i)
+        if (sameKey(itemData(i), key))
+            return true;
+    return false;
+}
+
 void DBLookupComboBox::selectKey() {
     int found = -1;
     for (int i = 0; i < count() && found < 0; ++i)

@@ -31,6 +31,8 @@ public:
     // Chooses the row whose key equals the value (text or number); the text stays empty
     // when no row has that key.
     void setKeyValue(const QVariant& key);
+    // Whether a row of the list has that key.
+    bool hasKey(const QVariant& key) const;
     QString displayText() const { return currentIndex() >= 0 ? currentText() : QString(); }
 
     // The key converted as the report needs it; EConvertError when no key is chosen.

@@ -12,6 +12,7 @@
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
+#include "session/DireitoEmpresa.h"
 #include "session/U_FuncoesServidor.h"
 #include "ui/U_Preview.h"
 
@@ -169,7 +170,10 @@ void TF_REstornoConsumoProprio::FormShow(QObject* Sender) {
     Q_Empresa->close();
     Q_Empresa->open();
     DBLookupComboBox1->reload();
-    DBLookupComboBox1->setKeyValue(EmpresaAtual());
+    // The window holds only a company of its list: the session's when the user may see it,
+    // none otherwise.
+    const int atual = EmpresaAtual();
+    DBLookupComboBox1->setKeyValue(DBLookupComboBox1->hasKey(atual) ? QVariant(atual) : QVariant());
     SpnEdt_Ano_Calendario->setValue(ano);
     Qr_Mes->close();
     Qr_Mes->open();
@@ -211,6 +215,11 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     Report* relatorio = layout(escolha);
 
     q->close();
+    // The company right, once, before the run's first statement: the list was read when the
+    // window opened, and a right may have been revoked since.
+    if (DBLookupComboBox1->count() == 0)
+        throw DireitoEmpresa::SemPermissao(DireitoEmpresa::semNenhuma());
+    DireitoEmpresa::exigirVisivel(int(DBLookupComboBox1->keyAsFloat()));
     // A year that is not a whole number reads as 0; one or two digits mean the nearest
     // century, and the box shows the year the report is for (the header prints it).
     bool ok = false;

@@ -214,8 +214,9 @@ TEST_F(Erro_, DatabaseErrorInAWindowShowsTheReadableMessageAndCopiesBothTexts) {
     });
     TF_Teste janela;
     clicar(janela, [] {
-        executar(QStringLiteral("INSERT INTO brexo.usuario_empresa (usuario, codigo_empresa) "
-                                "VALUES (session_user, 987654)"));
+        executar(QStringLiteral("INSERT INTO brexo_fis.estorno_ajuste_apuracao (codigo_empresa, "
+                                "tipo, cod_aj_apur, descr_compl_aj) "
+                                "VALUES (987654, 'CONSUMO', 'SP010001', 'Estorno')"));
     });
 
     EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("TF_Erro")});

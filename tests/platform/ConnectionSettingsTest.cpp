@@ -267,4 +267,35 @@ TEST_F(ServerName, UnknownKeywordsAndBadValuesAreRefusedByName) {
     }
 }
 
+// The copy handed on leaves the password out, in every form libpq reads, and still reaches
+// the same database; a value with no password is handed on as written.
+TEST_F(ServerName, ThePasswordIsLeftOutOfTheCopyHandedOn) {
+    const struct {
+        QString valor;
+        QString copia; // null: the same value
+    } casos[] = {
+        {QStringLiteral("estorno"), QString()},
+        {QStringLiteral("host=h port=5 dbname=d"), QString()},
+        {QStringLiteral("host=h password=segredo dbname=d"), QStringLiteral("dbname='d' host='h'")},
+        {QStringLiteral("dbname=d password='se gr\\'edo' sslmode=disable"),
+         QStringLiteral("dbname='d' sslmode='disable'")},
+        {QStringLiteral("postgresql://u:segredo@h:5/d?application_name=a"),
+         QStringLiteral("user='u' dbname='d' host='h' port='5' application_name='a'")},
+        {QStringLiteral("host=h password='segredo"), QStringLiteral("")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(plat::db::serverNameWithoutPassword(c.valor),
+                  c.copia.isNull() ? c.valor : c.copia)
+            << c.valor.toStdString();
+
+    const QString copia = plat::db::serverNameWithoutPassword(
+        pg.serverName() + QStringLiteral(" password='nunca' application_name='copia'"));
+    EXPECT_FALSE(copia.contains(QStringLiteral("nunca")));
+    db.setParams({QStringLiteral("SERVER NAME=") + copia, QStringLiteral("USER NAME=brexo_app")});
+    db.open();
+    EXPECT_EQ(one(QStringLiteral("SELECT current_database() || ' ' || "
+                                 "current_setting('application_name')")),
+              pg.name() + QStringLiteral(" copia"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
+#include "session/DireitoEmpresa.h"
 #include "session/U_FuncoesServidor.h"
 #include "tests/support/PgTestDatabase.h"
 #include "ui/U_Preview.h"
@@ -276,6 +277,75 @@ TEST_F(Janela, PreviewShowsTheChosenComputation) {
     }
     // The analytic pipelines close their query when the run ends; the synthetic ones do not.
     EXPECT_TRUE(w->Qr_RelatorioSintetico->active());
+}
+
+// The company right at the click, for both buttons: with no right at all the list is empty
+// and the window holds no key; a right revoked while the window is open is refused. Either
+// way no report statement reaches the server and no preview or print dialog opens.
+TEST_F(Janela, WithoutTheCompanyRightTheClickRunsNothing) {
+    const int backend = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto ultimaInstrucao = [&] {
+        return pg
+            .scalarAdmin(
+                QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = %1").arg(backend))
+            .toString();
+    };
+    const auto clicarNada = [&](TSpeedButton* botao, const QString& mensagem) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        erros.clear();
+        const QString antes = ultimaInstrucao();
+        // a window that opens is closed (and counted) while the click runs, and only then
+        bool abriu = false;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                abriu = true;
+                m->close();
+            }
+        });
+        vigia.start(10);
+        botao->click();
+        vigia.stop();
+        EXPECT_EQ(erros, QStringList{mensagem});
+        EXPECT_FALSE(abriu) << "a window opened";
+        EXPECT_TRUE(w->F_Preview.isNull());
+        for (plat::db::Query* q :
+             {w->Qr_RelatorioSintetico, w->Qr_RelatorioAnalitico,
+              w->Qr_RelatorioSinteticoEstornoCredito, w->Qr_RelatorioAnaliticoEstornoCredito})
+            EXPECT_FALSE(q->active()) << q->objectName().toStdString();
+        // the backend's last statement is the gate's own, or the one before the click
+        const QString depois = ultimaInstrucao();
+        EXPECT_TRUE(depois == antes || depois.contains(QStringLiteral("brexo_fis.empresa")))
+            << depois.toStdString();
+        EXPECT_FALSE(depois.contains(QStringLiteral("estorno"))) << depois.toStdString();
+    };
+
+    // A right revoked while the window is open.
+    w->show();
+    escolher(1, 0, 1, "03");
+    ASSERT_TRUE(w->DBLookupComboBox1->hasKey(1));
+    pg.execAdmin(QStringLiteral("DELETE FROM brexo.usuario_empresa WHERE codigo_empresa = 1"));
+    for (TSpeedButton* botao : {w->B_Visualiza, w->B_Imprime})
+        clicarNada(botao, QStringLiteral("o usuário não tem permissão para ver a empresa 1"));
+    w->close();
+
+    // Opened again, the session's company is not in the list, and the window holds no key.
+    w->show();
+    EXPECT_FALSE(w->DBLookupComboBox1->hasKey(1));
+    EXPECT_TRUE(w->DBLookupComboBox1->keyValue().isNull());
+    EXPECT_EQ(w->DBLookupComboBox1->displayText(), QString());
+    w->close();
+
+    // No right at all: an empty list, and the click says so.
+    pg.execAdmin(QStringLiteral("DELETE FROM brexo.usuario_empresa"));
+    w->show();
+    EXPECT_EQ(w->DBLookupComboBox1->count(), 0);
+    EXPECT_TRUE(w->DBLookupComboBox1->keyValue().isNull());
+    for (TSpeedButton* botao : {w->B_Visualiza, w->B_Imprime})
+        clicarNada(botao, DireitoEmpresa::semNenhuma());
+    EXPECT_EQ(DireitoEmpresa::semNenhuma(),
+              QStringLiteral("o usuário não tem permissão para ver nenhuma empresa"));
+    w->close();
 }
 
 // A year of one or two digits is read as the 'RRRR' mask reads it: the century nearest the

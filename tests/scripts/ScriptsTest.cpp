@@ -1,5 +1,9 @@
 // scripts/lib.sh against the private server: what the role password goes through.
+#include "platform/db/DbError.h"
 #include "tests/support/PgTestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
 
 #include <QFile>
 #include <QProcess>
@@ -14,8 +18,9 @@
 namespace {
 
 // load_host_db stores the role password's hash without the password ever being an
-// argument of psql (any local user can read a program's arguments), and stores it as
-// typed, whatever characters it holds.
+// argument of psql (any local user can read a program's arguments) or, with the hash, part
+// of a statement the server logs, and stores it as typed, whatever characters it holds: the
+// application's login proves it.
 TEST(Scripts, LoadHostDbKeepsTheRolePasswordOutOfPsqlArguments) {
     QTemporaryDir dir;
     const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
@@ -37,7 +42,12 @@ TEST(Scripts, LoadHostDbKeepsTheRolePasswordOutOfPsqlArguments) {
     env.insert(QStringLiteral("PATH"),
                dir.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("ESTORNO_ROLE_PASSWORD"), senha);
+    // every statement of the installation in the server's log, with its values
+    env.insert(QStringLiteral("PGOPTIONS"),
+               QStringLiteral("-c log_statement=all -c log_min_duration_statement=0"));
     bash.setProcessEnvironment(env);
+    QFile serverLog(QDir(PgTestDatabase::host()).filePath(QStringLiteral("../server.log")));
+    const qint64 inicioLog = serverLog.size();
     bash.start(
         QStringLiteral("bash"),
         {QStringLiteral("-c"), QStringLiteral("source '%1/scripts/lib.sh' && load_host_db %2")
@@ -54,27 +64,39 @@ TEST(Scripts, LoadHostDbKeepsTheRolePasswordOutOfPsqlArguments) {
     EXPECT_GT(chamadas.count(QLatin1Char('\n')), 3);
     EXPECT_FALSE(chamadas.contains(QStringLiteral("Sé'nh"))) << chamadas.toStdString();
 
-    bool confere = false;
+    ASSERT_TRUE(serverLog.open(QIODevice::ReadOnly));
+    serverLog.seek(inicioLog);
+    const QByteArray logado = serverLog.readAll();
+    EXPECT_TRUE(logado.contains("brexo.senha_papel")) << "the installation was not logged";
+    EXPECT_FALSE(logado.contains(senha.toUtf8())) << "the password is in the server log";
+    EXPECT_FALSE(logado.contains(
+        QCryptographicHash::hash(senha.toUtf8(), QCryptographicHash::Sha256).toHex()))
+        << "the password's hash is in the server log";
+
+    QString papel;
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("scripts"));
         db.setHostName(PgTestDatabase::host());
         db.setPort(PgTestDatabase::port());
-        db.setUserName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("brexo_app"));
         db.setDatabaseName(banco);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        try {
+            PgTestDatabase::proveRole(db, senha);
+        } catch (const plat::db::EDatabaseError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT brexo.confere_senha_papel('brexo_user', ?)"));
-        q.addBindValue(senha);
-        ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
-        confere = q.value(0).toBool();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT current_user")) && q.next());
+        papel = q.value(0).toString();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("scripts"));
     QProcess::execute(psql, {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-d"),
                              QStringLiteral("postgres"), QStringLiteral("-c"),
                              QStringLiteral("DROP DATABASE IF EXISTS %1").arg(banco)});
-    EXPECT_TRUE(confere);
+    EXPECT_EQ(papel, QStringLiteral("brexo_user"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
 #include "plugin/Biblioteca.h"
+#include "session/ProvaPapel.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_FuncoesServidor.h"
 #include "tests/support/PgTestDatabase.h"
@@ -100,10 +101,10 @@ TEST_F(Biblioteca_, SyncClosesOpenDatasetsAndAttachingRunsNoAfterConnectStatemen
     q.open();
     Biblioteca::DBSync(pg.handle());
     EXPECT_FALSE(q.active());
-    // None of the three statements ran: no role set, no company chosen.
+    // None of the after-connect statements ran: no company chosen, the date style as the
+    // host left it (the role is the host's own proof).
     EXPECT_EQ(EmpresaAtual(), 0);
-    EXPECT_EQ(pg.scalar(QStringLiteral("SELECT current_user")).toString(),
-              QStringLiteral("brexo_app"));
+    EXPECT_EQ(pg.scalar(QStringLiteral("SHOW datestyle")).toString(), QStringLiteral("ISO, MDY"));
 }
 
 TEST_F(Biblioteca_, FailingHandOverPropagatesAndKeepsTheRows) {
@@ -126,6 +127,8 @@ public:
         if (!db.open())
             throw std::runtime_error("cannot open the second connection: " +
                                      db.lastError().text().toStdString());
+        // as a host program prepares its session
+        ProvaPapel::provar(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
     }
     ~OutroPrograma() {
         QSqlDatabase::database(m_nome, false).close();

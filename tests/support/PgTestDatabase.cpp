@@ -1,5 +1,8 @@
 #include "tests/support/PgTestDatabase.h"
 
+#include "platform/db/ChallengeAnswer.h"
+#include "platform/db/DbError.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -49,13 +52,17 @@ int PgTestDatabase::port() {
     return qEnvironmentVariableIntValue("PGPORT");
 }
 
-PgTestDatabase::PgTestDatabase(const QString& login) {
+PgTestDatabase::PgTestDatabase(const QString& login, bool withRoleProof,
+                               const QStringList& serverSettings) {
     const int n = g_counter.fetchAndAddOrdered(1);
     m_name = QStringLiteral("t_%1_%2").arg(getpid()).arg(n);
     const QString tmpl =
         qEnvironmentVariable("ESTORNO_TEMPLATE_DB", QStringLiteral("estorno_template"));
     runAdmin(QStringLiteral("postgres"),
              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, tmpl));
+    for (const QString& setting : serverSettings)
+        runAdmin(QStringLiteral("postgres"),
+                 QStringLiteral("ALTER DATABASE %1 SET %2").arg(m_name, setting));
     m_connection = QStringLiteral("host_%1").arg(m_name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     db.setHostName(host());
@@ -66,6 +73,14 @@ PgTestDatabase::PgTestDatabase(const QString& login) {
     if (!db.open())
         throw std::runtime_error("cannot open the host connection: " +
                                  db.lastError().text().toStdString());
+    if (withRoleProof) {
+        try {
+            proveRole(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
+        } catch (const plat::db::EDatabaseError& e) {
+            throw std::runtime_error("cannot prove the role password: " +
+                                     e.message().toStdString());
+        }
+    }
     m_handle = plat::db::Session::defaultSession().registerConnection(m_connection);
 }
 
@@ -121,6 +136,11 @@ QVariant PgTestDatabase::scalarAdmin(const QString& sql) const {
     }
     QSqlDatabase::removeDatabase(conn);
     return value;
+}
+
+void PgTestDatabase::proveRole(const QSqlDatabase& db, const QString& secret) {
+    plat::db::answerChallenge(db, QStringLiteral("SELECT brexo.desafio_papel()"),
+                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), secret);
 }
 
 QString PgTestDatabase::serverName() const {

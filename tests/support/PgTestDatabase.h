@@ -11,8 +11,12 @@
 
 class PgTestDatabase {
 public:
-    // login: the role the "host" connects as (brexo_app by default).
-    explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"));
+    // login: the role the "host" connects as (brexo_app by default). Like the host program,
+    // the connection proves the application role's password (ESTORNO_ROLE_PASSWORD) unless
+    // told not to. serverSettings ("name = value") hold for every connection to the
+    // database, the host's included (ALTER DATABASE ... SET, superuser settings too).
+    explicit PgTestDatabase(const QString& login = QStringLiteral("brexo_app"),
+                            bool withRoleProof = true, const QStringList& serverSettings = {});
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;
@@ -36,6 +40,10 @@ public:
     // folder, so that no file of the machine is read.
     QProcessEnvironment batchEnvironment(const QString& folder,
                                          const QString& login = QStringLiteral("brexo_app")) const;
+
+    // Enables the application role on a connection as the host program does: the backend's
+    // challenge answered with the password's keyed hash. Raises EDatabaseError.
+    static void proveRole(const QSqlDatabase& db, const QString& secret);
 
     static QString host();
     static int port();

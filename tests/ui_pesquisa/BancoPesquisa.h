@@ -1,7 +1,7 @@
 #pragma once
 // A test database with the alias "Data_Base" attached to it, a small table of products
-// (owned by the login role, so a statement smuggled in by a search could drop or change
-// it), and helpers that drive a modal dialog from its own loop.
+// (owned by the role the session runs as, so a statement smuggled in by a search could drop
+// or change it), and helpers that drive a modal dialog from its own loop.
 #include "platform/app/Application.h"
 #include "platform/db/Database.h"
 #include "tests/support/PgTestDatabase.h"
@@ -36,9 +36,9 @@ protected:
             "INSERT INTO public.produto VALUES "
             "(1, 'Parafuso sextavado', 1.50, 1), (2, 'Parafuso de rosca', 2.00, 1),"
             "(3, 'Porca', 0.75, 0), (4, NULL, 5.00, 1), (5, 'Arruela lisa', 0.10, 1);"
-            "ALTER TABLE public.produto OWNER TO brexo_app;"
+            "ALTER TABLE public.produto OWNER TO brexo_user;"
             "CREATE TABLE public.sentinela (x int); INSERT INTO public.sentinela VALUES (1);"
-            "ALTER TABLE public.sentinela OWNER TO brexo_app;"));
+            "ALTER TABLE public.sentinela OWNER TO brexo_user;"));
         plat::Application::instance().setOnException(
             [this](QObject*, const plat::Exception& e) { erros << e.message(); });
     }

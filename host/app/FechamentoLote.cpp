@@ -208,17 +208,24 @@ public:
         if (m_colunas < 0)
             preparar(q);
         m_linha.clear();
+        m_linhaDocumento.clear();
         for (int c = 0; c < m_colunas; ++c) {
             if (c > 0)
                 m_linha += '\t';
+            const qsizetype inicio = m_linha.size();
             const char* texto = nullptr;
             int tamanho = 0;
             if (q.rawValue(c, texto, tamanho))
                 m_linha.append(texto, tamanho);
             else
                 m_linha += "\\N";
+            if (m_doDocumento[size_t(c)]) {
+                m_linhaDocumento += QByteArrayView(m_linha).sliced(inicio);
+                m_linhaDocumento += '\t';
+            }
         }
         m_linha += '\n';
+        m_linhaDocumento += '\n';
         m_total.addData(m_linha);
         ++m_linhas;
         const auto campo = [&](int c) {
@@ -226,7 +233,8 @@ public:
             int tamanho = 0;
             return c >= 0 && q.rawValue(c, texto, tamanho) ? limpo(texto, tamanho) : QByteArray();
         };
-        Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0, {}};
+        Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0,
+                        {}};
         Aberto& d = m_documentos[chave.chave()];
         if (!d.hash) {
             d.documento = chave;
@@ -236,7 +244,7 @@ public:
         if (!parte.isEmpty())
             d.documento.parte += Decimal::parse(QString::fromLatin1(parte));
         ++d.documento.linhas;
-        d.hash->addData(m_linha);
+        d.hash->addData(m_linhaDocumento);
     }
 
     qint64 linhas() const { return m_linhas; }
@@ -259,6 +267,21 @@ private:
     void preparar(const plat::db::Query& q) {
         m_colunas = q.fieldCount();
         const QStringList nomes = q.fieldNames();
+        // The month's figures repeat on every line: a document's own fingerprint leaves them
+        // out, so that a change names the documents that changed, not every one of the month.
+        static const QStringList doMes{QStringLiteral("CREDITO"),
+                                       QStringLiteral("FATOR"),
+                                       QStringLiteral("ICMS_ESTORNAR"),
+                                       QStringLiteral("ESCRITURADO"),
+                                       QStringLiteral("DEVOLUCAO"),
+                                       QStringLiteral("CREDITO_APROPRIADO"),
+                                       QStringLiteral("SAIDA_BENEFICIADAS"),
+                                       QStringLiteral("MEDIA_SAIDAS"),
+                                       QStringLiteral("SAIDA_SEM_RETORNO"),
+                                       QStringLiteral("MEDIA_SEM_RETORNO")};
+        m_doDocumento.clear();
+        for (const QString& nome : nomes)
+            m_doDocumento.push_back(!doMes.contains(nome));
         m_id = int(nomes.indexOf(QStringLiteral("ID_NOTA_FISCAL")));
         m_documento = int(nomes.indexOf(QStringLiteral("DOCUMENTO")));
         m_especie = int(nomes.indexOf(QStringLiteral("ESPECIE")));
@@ -273,6 +296,8 @@ private:
     QCryptographicHash m_total{QCryptographicHash::Sha256};
     qint64 m_linhas = 0;
     QByteArray m_linha;
+    QByteArray m_linhaDocumento;
+    std::vector<bool> m_doDocumento;
     std::map<QByteArray, Aberto> m_documentos;
 };
 
@@ -314,8 +339,13 @@ std::vector<Figura> lerRegistro(const QString& arquivo) {
             fig.observacao = QString::fromUtf8(c[6]);
             figuras.push_back(fig);
         } else if (c.value(0) == "D" && c.size() >= 9 && !figuras.empty()) {
-            Documento d{c[2], c[3], c[4], c[5], Decimal::parse(QString::fromLatin1(c[6])),
-                        c[7].toLongLong(), c[8]};
+            Documento d{c[2],
+                        c[3],
+                        c[4],
+                        c[5],
+                        Decimal::parse(QString::fromLatin1(c[6])),
+                        c[7].toLongLong(),
+                        c[8]};
             figuras.back().documentos.emplace(d.chave(), d);
         }
     }
@@ -427,8 +457,8 @@ public:
                 if (f.open(QIODevice::ReadOnly))
                     t.erros = QString::fromUtf8(f.readAll()).trimmed();
                 if (t.codigo != 0 && falha == 0 && !interrompido)
-                    falha = t.codigo == ErroArgumentos || t.codigo == SemDados ? t.codigo
-                                                                                 : ErroBanco;
+                    falha =
+                        t.codigo == ErroArgumentos || t.codigo == SemDados ? t.codigo : ErroBanco;
                 if (t.codigo != 0 && !interrompido && !t.erros.isEmpty()) {
                     if (m_terminal)
                         std::fputs("\r\033[K", stderr);
@@ -518,8 +548,8 @@ int lerParalelo(const QCommandLineParser& args) {
 QString posicaoDoPrincipal(const plat::db::ConnectionSettings& settings) {
     if (settings.readServerName.isEmpty())
         return {};
-    const auto r =
-        plat::db::execParams(conexao(), QStringLiteral("SELECT CAST(pg_current_wal_lsn() AS text)"), {});
+    const auto r = plat::db::execParams(
+        conexao(), QStringLiteral("SELECT CAST(pg_current_wal_lsn() AS text)"), {});
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 
@@ -533,9 +563,12 @@ int calcularGrupos(const std::vector<Grupo>& grupos, const Periodo& periodo, int
     for (const Grupo& g : grupos) {
         Execucao::Tarefa t;
         t.nome = g.pasta();
-        t.argumentos = {QStringLiteral("--fechamento-grupo"), QString::number(g.codigo()),
-                        QStringLiteral("--ano"), QString::number(periodo.ano),
-                        QStringLiteral("--mes"), periodo.mes,
+        t.argumentos = {QStringLiteral("--fechamento-grupo"),
+                        QString::number(g.codigo()),
+                        QStringLiteral("--ano"),
+                        QString::number(periodo.ano),
+                        QStringLiteral("--mes"),
+                        periodo.mes,
                         QStringLiteral("--registro"),
                         QDir(pastaTrabalho).filePath(g.pasta() + QStringLiteral(".registro"))};
         if (arquivos)
@@ -580,9 +613,9 @@ QString nomeTipo(const QString& tipo) {
 void escreverResumoCsv(const QString& arquivo, const std::vector<LinhaResumo>& linhas) {
     QByteArray texto = "CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO\r\n";
     for (const LinhaResumo& l : linhas)
-        texto += QStringList{campoCsv(l.grupo->cnpj), campoCsv(l.grupo->listaEmpresas()),
-                             l.figura->tipo, l.figura->valor.toString(), campoCsv(l.figura->e111),
-                             campoCsv(l.figura->observacao)}
+        texto += QStringList{campoCsv(l.grupo->cnpj),  campoCsv(l.grupo->listaEmpresas()),
+                             l.figura->tipo,           l.figura->valor.toString(),
+                             campoCsv(l.figura->e111), campoCsv(l.figura->observacao)}
                      .join(u',')
                      .toUtf8() +
                  "\r\n";
@@ -626,18 +659,18 @@ void escreverResumoPdf(const QString& arquivo, const Periodo& periodo,
                    QStringLiteral("Relatório de Estornos — fechamento de %1").arg(periodo.texto()));
         y += 9 * mm;
         p.setFont(texto);
-        p.drawText(QRectF(0, y, pagina.width(), 6 * mm), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Gerado em %1 por %2. Valores do mês em R$ (ICMS a estornar).")
-                       .arg(br.toString(QDateTime::currentDateTime(),
-                                        QStringLiteral("dd/MM/yyyy HH:mm")),
-                            usuario));
+        p.drawText(
+            QRectF(0, y, pagina.width(), 6 * mm), Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("Gerado em %1 por %2. Valores do mês em R$ (ICMS a estornar).")
+                .arg(br.toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
+                     usuario));
         y += 8 * mm;
 
         // The table.
         const double larguras[] = {0.16, 0.10, 0.17, 0.12, 0.17, 0.28};
-        const QString cabecalhos[] = {QStringLiteral("CNPJ"),         QStringLiteral("Empresas"),
-                                      QStringLiteral("Tipo"),         QStringLiteral("ICMS a estornar"),
-                                      QStringLiteral("E111"),         QStringLiteral("Observação")};
+        const QString cabecalhos[] = {QStringLiteral("CNPJ"), QStringLiteral("Empresas"),
+                                      QStringLiteral("Tipo"), QStringLiteral("ICMS a estornar"),
+                                      QStringLiteral("E111"), QStringLiteral("Observação")};
         const double altura = QFontMetricsF(texto, &pdf).height() * 1.5;
         const auto linhaTabela = [&](const QStringList& celulas, bool cabecalho) {
             double x = 0;
@@ -711,10 +744,10 @@ void escreverResumoPdf(const QString& arquivo, const Periodo& periodo,
                     x += largura;
                 }
                 const Grupo& g = *doGrupo.front()->grupo;
-                p.drawText(QRectF(area.left() + passo * double(i), area.bottom() + mm, passo,
-                                  5 * mm),
-                           Qt::AlignHCenter | Qt::AlignTop,
-                           g.cnpj.isEmpty() ? QStringLiteral("empresa %1").arg(g.codigo()) : g.cnpj);
+                p.drawText(
+                    QRectF(area.left() + passo * double(i), area.bottom() + mm, passo, 5 * mm),
+                    Qt::AlignHCenter | Qt::AlignTop,
+                    g.cnpj.isEmpty() ? QStringLiteral("empresa %1").arg(g.codigo()) : g.cnpj);
             }
             // The legend.
             double x = area.left();
@@ -818,22 +851,22 @@ void gravarRegistro(const Periodo& periodo, const QString& pasta, const std::vec
                     const std::map<int, std::vector<Figura>>& figuras, bool refazer) {
     if (refazer) {
         for (const Grupo& g : grupos)
-            Transacao::exec(
-                QStringLiteral("DELETE FROM brexo_fis.estorno_fechamento_grupo g USING "
-                               "brexo_fis.estorno_fechamento f WHERE g.id_fechamento = "
-                               "f.id_fechamento AND f.ano = $1 AND f.mes = $2 AND "
-                               "g.codigo_empresa = $3"),
-                {QByteArray::number(periodo.ano), QByteArray::number(periodo.mes.toInt()),
-                 QByteArray::number(g.codigo())});
+            Transacao::exec(QStringLiteral("DELETE FROM brexo_fis.estorno_fechamento_grupo g USING "
+                                           "brexo_fis.estorno_fechamento f WHERE g.id_fechamento = "
+                                           "f.id_fechamento AND f.ano = $1 AND f.mes = $2 AND "
+                                           "g.codigo_empresa = $3"),
+                            {QByteArray::number(periodo.ano),
+                             QByteArray::number(periodo.mes.toInt()),
+                             QByteArray::number(g.codigo())});
         Transacao::exec(QStringLiteral(
             "DELETE FROM brexo_fis.estorno_fechamento f WHERE NOT EXISTS (SELECT 1 FROM "
             "brexo_fis.estorno_fechamento_grupo g WHERE g.id_fechamento = f.id_fechamento)"));
     }
-    const auto r = Transacao::exec(
-        QStringLiteral("INSERT INTO brexo_fis.estorno_fechamento (ano, mes, pasta) "
-                       "VALUES ($1, $2, $3) RETURNING id_fechamento"),
-        {QByteArray::number(periodo.ano), QByteArray::number(periodo.mes.toInt()),
-         QFile::encodeName(pasta)});
+    const auto r =
+        Transacao::exec(QStringLiteral("INSERT INTO brexo_fis.estorno_fechamento (ano, mes, pasta) "
+                                       "VALUES ($1, $2, $3) RETURNING id_fechamento"),
+                        {QByteArray::number(periodo.ano), QByteArray::number(periodo.mes.toInt()),
+                         QFile::encodeName(pasta)});
     const QByteArray id = PQgetvalue(r.get(), 0, 0);
     for (const Grupo& g : grupos) {
         for (const Figura& f : figuras.at(g.codigo())) {
@@ -946,7 +979,8 @@ int grupo(const QCommandLineParser& args) {
     QByteArray registro;
     for (const char* tipo : kTipos) {
         const bool credito = qstrcmp(tipo, "credito") == 0;
-        const Estorno::Tipo t = credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio;
+        const Estorno::Tipo t =
+            credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio;
         const auto& sintetico = Estorno::relatorio(Estorno::Forma::Sintetico, t);
         const auto& analitico = Estorno::relatorio(Estorno::Forma::Analitico, t);
         const QString nome = QString::fromLatin1(tipo);
@@ -962,9 +996,8 @@ int grupo(const QCommandLineParser& args) {
             escreverXlsx(sintetico, empresa, ano, mes, em(nome + QStringLiteral("-sintetico.xlsx")),
                          acompanhamento, mes);
             const int n = escreverXlsx(analitico, empresa, ano, mes,
-                                       em(nome + QStringLiteral("-analitico.xlsx")),
-                                       acompanhamento, {},
-                                       [&](const plat::db::Query& q) { linhas.linha(q); });
+                                       em(nome + QStringLiteral("-analitico.xlsx")), acompanhamento,
+                                       {}, [&](const plat::db::Query& q) { linhas.linha(q); });
             if (n > 0)
                 escreverPdf(analitico, empresa, ano, mes,
                             em(nome + QStringLiteral("-analitico.pdf")), acompanhamento);
@@ -1054,12 +1087,12 @@ int fechar(const QCommandLineParser& args) {
     // The groups' hand-over and messages stay out of the month's folder.
     QTemporaryDir trabalho(QDir(mes.path()).filePath(QStringLiteral(".trabalho-XXXXXX")));
     if (!trabalho.isValid())
-        throw plat::Exception(QStringLiteral("Não foi possível criar uma pasta em %1.")
-                                  .arg(mes.path()));
+        throw plat::Exception(
+            QStringLiteral("Não foi possível criar uma pasta em %1.").arg(mes.path()));
     std::map<int, std::vector<Figura>> figuras;
-    const int codigo = calcularGrupos(grupos, periodo, paralelo, mes.path(), trabalho.path(),
-                                      true, figuras,
-                                      QStringLiteral("fechamento de %1").arg(periodo.texto()));
+    const int codigo =
+        calcularGrupos(grupos, periodo, paralelo, mes.path(), trabalho.path(), true, figuras,
+                       QStringLiteral("fechamento de %1").arg(periodo.texto()));
     if (codigo != 0)
         return codigo;
     trabalho.remove();
@@ -1118,10 +1151,13 @@ std::map<QByteArray, Documento> documentosRegistrados(qint64 id, const Grupo& g,
         {QByteArray::number(id), QByteArray::number(g.codigo()), tipoNoBanco(tipo)});
     std::map<QByteArray, Documento> documentos;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        Documento d{PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
-                    PQgetvalue(r.get(), i, 2), PQgetvalue(r.get(), i, 3),
+        Documento d{PQgetvalue(r.get(), i, 0),
+                    PQgetvalue(r.get(), i, 1),
+                    PQgetvalue(r.get(), i, 2),
+                    PQgetvalue(r.get(), i, 3),
                     Decimal::parse(QString::fromLatin1(PQgetvalue(r.get(), i, 4))),
-                    QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong(), PQgetvalue(r.get(), i, 6)};
+                    QByteArray(PQgetvalue(r.get(), i, 5)).toLongLong(),
+                    PQgetvalue(r.get(), i, 6)};
         documentos.emplace(d.chave(), d);
     }
     return documentos;
@@ -1138,9 +1174,9 @@ int conferir(const QCommandLineParser& args) {
     for (const Grupo& g : todos) {
         const Anterior a = fechamentoAnterior(periodo, g);
         if (a.id == 0) {
-            std::printf("%s\n", qPrintable(QStringLiteral("%1 (empresas %2): %3 não foi fechado")
-                                               .arg(g.pasta(), g.listaEmpresas(),
-                                                    periodo.texto())));
+            std::printf("%s\n",
+                        qPrintable(QStringLiteral("%1 (empresas %2): %3 não foi fechado")
+                                       .arg(g.pasta(), g.listaEmpresas(), periodo.texto())));
             continue;
         }
         anteriores[g.codigo()] = a;
@@ -1173,8 +1209,8 @@ int conferir(const QCommandLineParser& args) {
                                "codigo_empresa = $2 AND tipo = $3"),
                 {QByteArray::number(a.id), QByteArray::number(g.codigo()),
                  tipoNoBanco(atual.tipo)});
-            const QString cabeca = QStringLiteral("%1 (empresas %2) %3")
-                                       .arg(g.pasta(), g.listaEmpresas(), atual.tipo);
+            const QString cabeca =
+                QStringLiteral("%1 (empresas %2) %3").arg(g.pasta(), g.listaEmpresas(), atual.tipo);
             if (PQntuples(r.get()) == 0) {
                 std::printf("%s\n", qPrintable(cabeca + QStringLiteral(": não registrado")));
                 continue;
@@ -1182,17 +1218,17 @@ int conferir(const QCommandLineParser& args) {
             const Decimal fechado = Decimal::parse(QString::fromLatin1(PQgetvalue(r.get(), 0, 0)));
             const QByteArray sha = PQgetvalue(r.get(), 0, 1);
             if (fechado == atual.valor && sha == atual.sha256) {
-                std::printf("%s\n",
-                            qPrintable(cabeca + QStringLiteral(": sem mudança (%1)")
-                                                    .arg(numero(atual.valor))));
+                std::printf(
+                    "%s\n",
+                    qPrintable(cabeca +
+                               QStringLiteral(": sem mudança (%1)").arg(numero(atual.valor))));
                 continue;
             }
             mudou = true;
             std::printf("%s\n", qPrintable(cabeca + QStringLiteral(": MUDOU desde o fechamento "
                                                                    "de %1 por %2: fechado %3, "
                                                                    "atual %4")
-                                                        .arg(a.quando, a.usuario,
-                                                             numero(fechado),
+                                                        .arg(a.quando, a.usuario, numero(fechado),
                                                              numero(atual.valor))));
             const auto antes = documentosRegistrados(a.id, g, atual.tipo);
             const auto descrever = [](const Documento& d) {
@@ -1206,10 +1242,10 @@ int conferir(const QCommandLineParser& args) {
                     std::printf("%s\n", qPrintable(QStringLiteral("  incluído: %1: parte %2")
                                                        .arg(descrever(d), numero(d.parte))));
                 else if (velho->second.sha256 != d.sha256)
-                    std::printf("%s\n", qPrintable(QStringLiteral("  alterado: %1: parte %2 → %3")
-                                                       .arg(descrever(d),
-                                                            numero(velho->second.parte),
-                                                            numero(d.parte))));
+                    std::printf("%s\n",
+                                qPrintable(QStringLiteral("  alterado: %1: parte %2 → %3")
+                                               .arg(descrever(d), numero(velho->second.parte),
+                                                    numero(d.parte))));
             }
             for (const auto& [chave, d] : antes)
                 if (!atual.documentos.count(chave))

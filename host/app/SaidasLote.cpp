@@ -113,8 +113,7 @@ bool escreverPdf(const Estorno::Relatorio& escolha, int empresa, int ano, const 
 }
 
 int escreverXlsx(const Estorno::Relatorio& escolha, int empresa, int ano, const QString& mes,
-                 const QString& arquivo, AcompanhamentoLote& acompanhamento,
-                 const QString& ateMes,
+                 const QString& arquivo, AcompanhamentoLote& acompanhamento, const QString& ateMes,
                  const std::function<void(const plat::db::Query&)>& aCadaLinha) {
     auto layout = escolha.criarLayout();
     const QString mesConsulta = ateMes.isEmpty() ? mes : QStringLiteral("00");

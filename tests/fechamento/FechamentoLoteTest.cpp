@@ -98,8 +98,7 @@ protected:
         return env;
     }
 
-    Resultado rodar(const QStringList& args,
-                    const std::function<void(QProcess&)>& durante = {}) {
+    Resultado rodar(const QStringList& args, const std::function<void(QProcess&)>& durante = {}) {
         QProcess p;
         p.setProcessEnvironment(ambiente());
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
@@ -125,10 +124,9 @@ protected:
     // sha256sum -c in the month's folder: exit 0 and every file OK.
     static void manifestoConfere(const QString& pastaMes) {
         int codigo = -1;
-        const QString saida =
-            rodarPrograma(QStringLiteral("sha256sum"),
-                          {QStringLiteral("-c"), QStringLiteral("manifesto.sha256")}, pastaMes,
-                          &codigo);
+        const QString saida = rodarPrograma(
+            QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("manifesto.sha256")},
+            pastaMes, &codigo);
         EXPECT_EQ(codigo, 0) << saida.toStdString();
         EXPECT_FALSE(saida.contains(QStringLiteral("FAILED"))) << saida.toStdString();
     }
@@ -167,8 +165,10 @@ TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
     // Every file is in the manifest.
     const QString manifesto = QString::fromUtf8(conteudo(QDir(mes).filePath("manifesto.sha256")));
     for (const QString& nome : tudoEm(mes))
-        if (QFileInfo(QDir(mes).filePath(nome)).isFile() && nome != QLatin1String("manifesto.sha256"))
-            EXPECT_TRUE(manifesto.contains(QStringLiteral("  ") + nome + u'\n')) << nome.toStdString();
+        if (QFileInfo(QDir(mes).filePath(nome)).isFile() &&
+            nome != QLatin1String("manifesto.sha256"))
+            EXPECT_TRUE(manifesto.contains(QStringLiteral("  ") + nome + u'\n'))
+                << nome.toStdString();
 
     // Real reports: the window's layouts with their header.
     const QString analitico = textoDoPdf(QDir(grupo).filePath("credito-analitico.pdf"));
@@ -204,24 +204,25 @@ TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
     EXPECT_TRUE(resumo.contains(QStringLiteral("fechamento de 03/2026")));
     EXPECT_TRUE(resumo.contains(QStringLiteral("11.222.333/0001-81")));
     EXPECT_TRUE(resumo.contains(QStringLiteral("ICMS a estornar por grupo")));
-    const QString info = rodarPrograma(QStringLiteral("pdfinfo"), {QDir(mes).filePath("resumo.pdf")});
+    const QString info =
+        rodarPrograma(QStringLiteral("pdfinfo"), {QDir(mes).filePath("resumo.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
         << info.toStdString();
 
     // The record: each group and kind once, with the analytic rows it counted.
-    EXPECT_EQ(pg->scalarAdmin(QStringLiteral(
-                                  "SELECT count(*) FROM brexo_fis.estorno_fechamento_grupo g "
-                                  "JOIN brexo_fis.estorno_fechamento f USING (id_fechamento) "
-                                  "WHERE f.ano = 2026 AND f.mes = 3"))
-                  .toInt(),
-              8);
-    EXPECT_GT(pg->scalarAdmin(QStringLiteral(
-                                  "SELECT linhas FROM brexo_fis.estorno_fechamento_grupo g "
-                                  "JOIN brexo_fis.estorno_fechamento f USING (id_fechamento) "
-                                  "WHERE f.ano = 2026 AND f.mes = 3 AND codigo_empresa = 1 "
-                                  "AND tipo = 'CREDITO'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        pg->scalarAdmin(QStringLiteral("SELECT count(*) FROM brexo_fis.estorno_fechamento_grupo g "
+                                       "JOIN brexo_fis.estorno_fechamento f USING (id_fechamento) "
+                                       "WHERE f.ano = 2026 AND f.mes = 3"))
+            .toInt(),
+        8);
+    EXPECT_GT(
+        pg->scalarAdmin(QStringLiteral("SELECT linhas FROM brexo_fis.estorno_fechamento_grupo g "
+                                       "JOIN brexo_fis.estorno_fechamento f USING (id_fechamento) "
+                                       "WHERE f.ano = 2026 AND f.mes = 3 AND codigo_empresa = 1 "
+                                       "AND tipo = 'CREDITO'"))
+            .toInt(),
+        0);
 }
 
 TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
@@ -232,7 +233,8 @@ TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
         QString::fromUtf8(conteudo(QDir(raiz).filePath(QStringLiteral("2026-07/resumo.csv"))));
     QStringList linhas = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(linhas.isEmpty());
-    EXPECT_EQ(linhas.takeFirst(), QStringLiteral("CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO"));
+    EXPECT_EQ(linhas.takeFirst(),
+              QStringLiteral("CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO"));
     ASSERT_EQ(linhas.size(), 8);
     static const QRegularExpression campos(
         QStringLiteral("^([^,]*),(\"[0-9,]+\"|[0-9]+),(consumo|credito),(-?[0-9]+(\\.[0-9]+)?),"
@@ -249,8 +251,8 @@ TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
         const Resultado lote = rodar({"--empresa", empresa, "--ano", "2026", "--mes", "07",
                                       "--tipo", tipo, "--forma", "sintetico", "--csv", saida});
         ASSERT_EQ(lote.codigo, 0) << lote.erro.toStdString();
-        QStringList sintetico = QString::fromUtf8(conteudo(saida)).split(
-            QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList sintetico =
+            QString::fromUtf8(conteudo(saida)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         const QStringList cabecalho = sintetico.takeFirst().split(u',');
         const int coluna = int(cabecalho.indexOf(tipo == QLatin1String("credito")
                                                      ? QStringLiteral("ESTORNO")
@@ -266,8 +268,8 @@ TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
             EXPECT_TRUE(m.captured(7).contains(QStringLiteral("E111 não gerado")))
                 << linha.toStdString();
         else
-            EXPECT_TRUE(QFile::exists(QDir(raiz).filePath(QStringLiteral("2026-07/") +
-                                                          m.captured(6))));
+            EXPECT_TRUE(
+                QFile::exists(QDir(raiz).filePath(QStringLiteral("2026-07/") + m.captured(6))));
     }
     EXPECT_GT(comValor, 0);
 }
@@ -328,7 +330,8 @@ TEST_F(FechamentoLote, BadArgumentsAndRightsExitTwo) {
 
     // A company the user may not see is refused before anything is written.
     pg->execAdmin(QStringLiteral("DELETE FROM brexo.usuario_empresa WHERE codigo_empresa = 3"));
-    const Resultado semDireito = rodar(fechar(pasta("p"), QStringLiteral("08"), {"--empresas", "1,3"}));
+    const Resultado semDireito =
+        rodar(fechar(pasta("p"), QStringLiteral("08"), {"--empresas", "1,3"}));
     pg->execAdmin(QStringLiteral("INSERT INTO brexo.usuario_empresa (usuario, codigo_empresa) "
                                  "VALUES ('brexo_app', 3)"));
     EXPECT_EQ(semDireito.codigo, 2);
@@ -346,11 +349,11 @@ TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
     const QString mes = QDir(raiz).filePath(QStringLiteral("2026-05"));
     const QStringList antes = tudoEm(raiz);
     const QByteArray manifesto = conteudo(QDir(mes).filePath("manifesto.sha256"));
-    const QString registro = pg->scalarAdmin(
-                                   QStringLiteral("SELECT string_agg(id_fechamento::text, ',') "
-                                                  "FROM brexo_fis.estorno_fechamento WHERE "
-                                                  "ano = 2026 AND mes = 5"))
-                                 .toString();
+    const QString registro =
+        pg->scalarAdmin(QStringLiteral("SELECT string_agg(id_fechamento::text, ',') "
+                                       "FROM brexo_fis.estorno_fechamento WHERE "
+                                       "ano = 2026 AND mes = 5"))
+            .toString();
 
     for (const int sinal : {SIGTERM, SIGINT}) {
         Administrador admin(pg->name());
@@ -361,10 +364,11 @@ TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
         const Resultado r =
             rodar(fechar(raiz, QStringLiteral("05"), {"--refazer"}), [&](QProcess& p) {
                 for (int i = 0; i < 1200 && !esperou; ++i) {
-                    esperou = !admin.exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT "
-                                                         "granted AND relation = "
-                                                         "'brexo_fis.estorno_consumo_proprio'::"
-                                                         "regclass LIMIT 1"))
+                    esperou = !admin
+                                   .exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT "
+                                                        "granted AND relation = "
+                                                        "'brexo_fis.estorno_consumo_proprio'::"
+                                                        "regclass LIMIT 1"))
                                    .isEmpty();
                     if (!esperou)
                         QThread::msleep(50);
@@ -392,22 +396,23 @@ TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
 TEST_F(FechamentoLote, CheckNamesTheDocumentThatChanged) {
     const QString raiz = pasta("c");
     ASSERT_EQ(rodar(fechar(raiz, QStringLiteral("06"), {"--empresas", "1"})).codigo, 0);
-    const Resultado igual = rodar({"--conferir", "--ano", "2026", "--mes", "06", "--empresas", "1"});
+    const Resultado igual =
+        rodar({"--conferir", "--ano", "2026", "--mes", "06", "--empresas", "1"});
     EXPECT_EQ(igual.codigo, 0) << igual.saida.toStdString() << igual.erro.toStdString();
     EXPECT_TRUE(igual.saida.contains(QStringLiteral("credito: sem mudança")))
         << igual.saida.toStdString();
 
     // A late correction of one booked line of June.
-    const QString linha = pg->scalarAdmin(QStringLiteral(
-                                              "UPDATE brexo_fis.estorno_cred_prop_sai_benef SET "
-                                              "escriturado = escriturado + 10 WHERE "
-                                              "id_estorno_cred_prop_sai_benef = (SELECT "
-                                              "min(id_estorno_cred_prop_sai_benef) FROM "
-                                              "brexo_fis.estorno_cred_prop_sai_benef WHERE "
-                                              "codigo_empresa = 1 AND ano = 2026 AND mes = '06' "
-                                              "AND tipo = 0 AND escriturado > 0) RETURNING "
-                                              "id_nota_fiscal || ' ' || documento"))
-                              .toString();
+    const QString linha =
+        pg->scalarAdmin(QStringLiteral("UPDATE brexo_fis.estorno_cred_prop_sai_benef SET "
+                                       "escriturado = escriturado + 10 WHERE "
+                                       "id_estorno_cred_prop_sai_benef = (SELECT "
+                                       "min(id_estorno_cred_prop_sai_benef) FROM "
+                                       "brexo_fis.estorno_cred_prop_sai_benef WHERE "
+                                       "codigo_empresa = 1 AND ano = 2026 AND mes = '06' "
+                                       "AND tipo = 0 AND escriturado > 0) RETURNING "
+                                       "id_nota_fiscal || ' ' || documento"))
+            .toString();
     ASSERT_FALSE(linha.isEmpty());
     const QString id = linha.section(u' ', 0, 0), documento = linha.section(u' ', 1, 1);
     const Resultado mudou =
@@ -418,13 +423,13 @@ TEST_F(FechamentoLote, CheckNamesTheDocumentThatChanged) {
                                           "[0-9.]+, atual [0-9.]+"))))
         << mudou.saida.toStdString();
     // Only that document, with its part before and after.
-    const QStringList alterados =
-        mudou.saida.split(u'\n').filter(QRegularExpression(QStringLiteral("^  (alterado|incluído|excluído)")));
+    const QStringList alterados = mudou.saida.split(u'\n').filter(
+        QRegularExpression(QStringLiteral("^  (alterado|incluído|excluído)")));
     ASSERT_EQ(alterados.size(), 1) << mudou.saida.toStdString();
-    const auto m = QRegularExpression(
-                       QStringLiteral("^  alterado: id (\\d+), documento (\\d+), espécie \\S+, "
-                                      "série \\S+: parte ([0-9.]+) → ([0-9.]+)$"))
-                       .match(alterados[0]);
+    const auto m =
+        QRegularExpression(QStringLiteral("^  alterado: id (\\d+), documento (\\d+), espécie \\S+, "
+                                          "série \\S+: parte ([0-9.]+) → ([0-9.]+)$"))
+            .match(alterados[0]);
     ASSERT_TRUE(m.hasMatch()) << alterados[0].toStdString();
     EXPECT_EQ(m.captured(1), id);
     EXPECT_EQ(m.captured(2), documento);

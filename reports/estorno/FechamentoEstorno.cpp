@@ -5,13 +5,12 @@
 #include "platform/report/DataPipeline.h"
 #include "reports/estorno/LayoutsEstorno.h"
 
-
 using plat::report::Decimal;
 
 namespace Estorno {
 
-std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relatorio,
-                                                         int empresa, int ano, const QString& mes,
+std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relatorio, int empresa,
+                                                         int ano, const QString& mes,
                                                          const QString& banco) {
     bool ok = false;
     const int numero = mes.toInt(&ok);
@@ -25,7 +24,8 @@ std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relato
         QStringLiteral("  JOIN brexo_fis.estorno_fechamento_grupo g"),
         QStringLiteral("    ON g.codigo_empresa = e.codigo_empresa"),
         QStringLiteral("    OR (TRIM(e.cgc) <> '' AND g.cnpj = TRIM(e.cgc))"),
-        QStringLiteral("  JOIN brexo_fis.estorno_fechamento f ON f.id_fechamento = g.id_fechamento"),
+        QStringLiteral(
+            "  JOIN brexo_fis.estorno_fechamento f ON f.id_fechamento = g.id_fechamento"),
         QStringLiteral(" WHERE e.codigo_empresa = CAST(:EMPRESA AS numeric)"),
         QStringLiteral("   AND f.ano = CAST(:ANO AS integer) AND f.mes = CAST(:MES AS integer)"),
         QStringLiteral("   AND g.tipo = CAST(:TIPO AS text)"),
@@ -37,7 +37,7 @@ std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relato
     q.paramByName(QStringLiteral("MES")).setAsInteger(numero);
     q.paramByName(QStringLiteral("TIPO"))
         .setAsString(relatorio.tipo == Tipo::EstornoCredito ? QStringLiteral("CREDITO")
-                                                             : QStringLiteral("CONSUMO"));
+                                                            : QStringLiteral("CONSUMO"));
     try {
         q.open();
     } catch (const plat::Exception&) {

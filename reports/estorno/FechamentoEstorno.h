@@ -22,10 +22,9 @@ struct FechamentoRegistrado {
 // The latest close of the month (mes "01" to "12") of the company's group for the report's
 // kind; nothing for the whole year, a month never closed, or a database without the close's
 // tables. One small statement on the alias's connection.
-std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relatorio,
-                                                         int empresa, int ano, const QString& mes,
-                                                         const QString& banco = QStringLiteral(
-                                                             "Data_Base"));
+std::optional<FechamentoRegistrado>
+fechamentoRegistrado(const Relatorio& relatorio, int empresa, int ano, const QString& mes,
+                     const QString& banco = QStringLiteral("Data_Base"));
 
 // The month figure from the rows a run has read: the synthetic figure summed over its rows,
 // or the month figure every analytic line of own consumption carries. Nothing while the
@@ -36,7 +35,7 @@ std::optional<plat::report::Decimal> valorDoMes(const Relatorio& relatorio,
 
 // "Atenção: o valor de 03/2026 mudou desde o fechamento de 05/04/2026", or empty when the
 // figure is the one closed (to the cent).
-QString avisoDeMudanca(const FechamentoRegistrado& fechamento,
-                       const plat::report::Decimal& atual, int ano, const QString& mes);
+QString avisoDeMudanca(const FechamentoRegistrado& fechamento, const plat::report::Decimal& atual,
+                       int ano, const QString& mes);
 
 } // namespace Estorno

@@ -72,10 +72,73 @@ private:
     QString m_nome = QStringLiteral("administrador");
 };
 
+// A hot standby of the test server on the loopback: a second private server made with
+// pg_basebackup -R, streaming from the first. Stopped and removed at the end.
+class Replica {
+public:
+    explicit Replica(int porta) : m_porta(porta) {
+        QByteArray modelo =
+            QDir::temp().filePath(QStringLiteral("estorno-replica-XXXXXX")).toLocal8Bit();
+        if (!::mkdtemp(modelo.data()))
+            throw std::runtime_error("mkdtemp");
+        m_pasta = QString::fromLocal8Bit(modelo);
+        shell(QStringLiteral(
+            "set -e; D=\"$1\"; P=\"$2\"; B=/usr/lib/postgresql/15/bin\n"
+            "pg() { if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- \"$@\"; else \"$@\"; fi; "
+            "}\n"
+            "chmod 755 \"$D\"; if [ \"$(id -u)\" = 0 ]; then chown postgres: \"$D\"; fi\n"
+            "pg \"$B/pg_basebackup\" -D \"$D/data\" -R -c fast -X stream -h \"$PGHOST\" -p "
+            "\"$PGPORT\" -U "
+            "postgres\n"
+            "pg mkdir -p \"$D/sock\"\n"
+            "pg \"$B/pg_ctl\" -D \"$D/data\" -l \"$D/server.log\" -w -s -o \"-k $D/sock -c "
+            "listen_addresses='' -p $P -c hot_standby=on -c max_connections=200\" start || "
+            "{ cat \"$D/server.log\"; exit 1; }\n"));
+        m_iniciada = true;
+    }
+    ~Replica() {
+        if (m_iniciada)
+            shell(QStringLiteral("B=/usr/lib/postgresql/15/bin; D=\"$1\"\n"
+                                 "pg() { if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- "
+                                 "\"$@\"; else \"$@\"; fi; }\n"
+                                 "pg \"$B/pg_ctl\" -D \"$D/data\" -m immediate -w -s stop"),
+                  false);
+        QDir(m_pasta).removeRecursively();
+    }
+    QString socket() const { return m_pasta + QStringLiteral("/sock"); }
+    int porta() const { return m_porta; }
+    // The first value of a statement on the standby, as the superuser.
+    QString valor(const QString& banco, const QString& sql) const {
+        QProcess p;
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-Atq"), QStringLiteral("-h"), socket(),
+                 QStringLiteral("-p"), QString::number(m_porta), QStringLiteral("-U"),
+                 QStringLiteral("postgres"), QStringLiteral("-d"), banco, QStringLiteral("-c"),
+                 sql});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+private:
+    void shell(const QString& script, bool exigir = true) const {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("replica"),
+                                         m_pasta, QString::number(m_porta)});
+        const bool terminou = p.waitForFinished(240000);
+        if (exigir && (!terminou || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
+            throw std::runtime_error("standby: " + p.readAll().toStdString());
+    }
+    QString m_pasta;
+    int m_porta;
+    bool m_iniciada = false;
+};
+
 class FechamentoLote : public ::testing::Test {
 protected:
     static inline PgTestDatabase* pg = nullptr;
     QTemporaryDir dir;
+    QProcessEnvironment mais; // besides the connection's settings
 
     static void SetUpTestSuite() {
         pg = new PgTestDatabase;
@@ -95,6 +158,8 @@ protected:
         if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
             f.write("[database]\n");
         env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
+        for (const QString& nome : mais.keys())
+            env.insert(nome, mais.value(nome));
         return env;
     }
 
@@ -441,6 +506,70 @@ TEST_F(FechamentoLote, CheckNamesTheDocumentThatChanged) {
     // A month never closed is said with exit 3.
     const Resultado nunca = rodar({"--conferir", "--ano", "2026", "--mes", "09"});
     EXPECT_EQ(nunca.codigo, 3) << nunca.erro.toStdString();
+}
+
+// Reads on a real streaming standby: the close waits until it has replayed the primary's
+// position of the start (a clear message when it lags past the time-out), its figures are the
+// primary's, and the record is written on the primary.
+TEST_F(FechamentoLote, StandbyReadsWaitForThePrimaryAndTheRecordGoesToThePrimary) {
+    Replica replica(PgTestDatabase::port() + 1000);
+    // The test database has reached it.
+    QString emRecuperacao;
+    for (int i = 0; i < 600 && emRecuperacao != QLatin1String("t"); ++i) {
+        emRecuperacao = replica.valor(pg->name(), QStringLiteral("SELECT pg_is_in_recovery()"));
+        if (emRecuperacao != QLatin1String("t"))
+            QThread::msleep(100);
+    }
+    ASSERT_EQ(emRecuperacao, QStringLiteral("t"));
+    mais.insert(QStringLiteral("ESTORNO_SERVIDOR_LEITURA"),
+                QStringLiteral("host=%1 port=%2 dbname=%3")
+                    .arg(replica.socket())
+                    .arg(replica.porta())
+                    .arg(pg->name()));
+    mais.insert(QStringLiteral("ESTORNO_ESPERA_LEITURA"), QStringLiteral("3"));
+    const auto registros = [&] {
+        return pg
+            ->scalarAdmin(QStringLiteral("SELECT count(*) FROM brexo_fis.estorno_fechamento "
+                                         "WHERE ano = 2026 AND mes = 2"))
+            .toInt();
+    };
+
+    // The standby stops replaying; a late correction reaches the primary only.
+    replica.valor(pg->name(), QStringLiteral("SELECT pg_wal_replay_pause()"));
+    pg->execAdmin(QStringLiteral(
+        "UPDATE brexo_fis.estorno_cred_prop_sai_benef SET escriturado = escriturado + 7 WHERE "
+        "id_estorno_cred_prop_sai_benef = (SELECT min(id_estorno_cred_prop_sai_benef) FROM "
+        "brexo_fis.estorno_cred_prop_sai_benef WHERE codigo_empresa = 1 AND ano = 2026 AND "
+        "mes = '02' AND tipo = 0 AND escriturado > 0)"));
+    const QString raiz = pasta("s");
+    const Resultado atrasada = rodar(fechar(raiz, QStringLiteral("02"), {"--empresas", "1"}));
+    EXPECT_EQ(atrasada.codigo, 1);
+    EXPECT_TRUE(
+        atrasada.erro.contains(QStringLiteral("o servidor de leitura está atrasado: em 3 s")))
+        << atrasada.erro.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/2026-02")));
+    EXPECT_EQ(registros(), 0);
+
+    // Replaying again, it catches up and the close reads there.
+    replica.valor(pg->name(), QStringLiteral("SELECT pg_wal_replay_resume()"));
+    const Resultado fechado = rodar(fechar(raiz, QStringLiteral("02"), {"--empresas", "1"}));
+    ASSERT_EQ(fechado.codigo, 0) << fechado.erro.toStdString();
+    manifestoConfere(raiz + QStringLiteral("/2026-02"));
+    EXPECT_EQ(registros(), 1);
+    // Checked against the primary alone, the figures and fingerprints are the same.
+    const QProcessEnvironment comReplica = mais;
+    mais = QProcessEnvironment();
+    const Resultado noPrincipal =
+        rodar({"--conferir", "--ano", "2026", "--mes", "02", "--empresas", "1"});
+    EXPECT_EQ(noPrincipal.codigo, 0)
+        << noPrincipal.saida.toStdString() << noPrincipal.erro.toStdString();
+    mais = comReplica;
+    const Resultado naReplica =
+        rodar({"--conferir", "--ano", "2026", "--mes", "02", "--empresas", "1"});
+    EXPECT_EQ(naReplica.codigo, 0) << naReplica.saida.toStdString() << naReplica.erro.toStdString();
+    // The standby is a standby still, and holds the record only as replayed from the primary.
+    EXPECT_EQ(replica.valor(pg->name(), QStringLiteral("SELECT pg_is_in_recovery()")),
+              QStringLiteral("t"));
 }
 
 } // namespace

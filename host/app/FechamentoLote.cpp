@@ -667,25 +667,36 @@ void escreverResumoPdf(const QString& arquivo, const Periodo& periodo,
         y += 8 * mm;
 
         // The table.
-        const double larguras[] = {0.16, 0.10, 0.17, 0.12, 0.17, 0.28};
+        const double larguras[] = {0.13, 0.08, 0.17, 0.11, 0.22, 0.29};
         const QString cabecalhos[] = {QStringLiteral("CNPJ"), QStringLiteral("Empresas"),
                                       QStringLiteral("Tipo"), QStringLiteral("ICMS a estornar"),
                                       QStringLiteral("E111"), QStringLiteral("Observação")};
         const double altura = QFontMetricsF(texto, &pdf).height() * 1.5;
+        // A long observation wraps within its cell; the row grows to the tallest cell.
         const auto linhaTabela = [&](const QStringList& celulas, bool cabecalho) {
-            double x = 0;
             p.setFont(cabecalho ? negrito : texto);
+            const QFontMetricsF medidas(p.font(), &pdf);
+            double alturaLinha = altura;
+            for (int c = 0; c < 6; ++c) {
+                const QRectF caixa(0, 0, larguras[c] * pagina.width() - 2 * mm, 1e6);
+                alturaLinha = std::max(
+                    alturaLinha,
+                    medidas.boundingRect(caixa, Qt::TextWordWrap, celulas.value(c)).height() +
+                        altura * 0.5);
+            }
             if (cabecalho)
-                p.fillRect(QRectF(0, y, pagina.width(), altura), QColor(225, 230, 240));
+                p.fillRect(QRectF(0, y, pagina.width(), alturaLinha), QColor(225, 230, 240));
+            double x = 0;
             for (int c = 0; c < 6; ++c) {
                 const double w = larguras[c] * pagina.width();
-                const QRectF celula(x + mm, y, w - 2 * mm, altura);
-                const QString t = QFontMetricsF(p.font(), &pdf)
-                                      .elidedText(celulas.value(c), Qt::ElideRight, celula.width());
-                p.drawText(celula, (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, t);
+                const QRectF celula(x + mm, y, w - 2 * mm, alturaLinha);
+                p.drawText(celula,
+                           (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
+                               Qt::TextWordWrap,
+                           celulas.value(c));
                 x += w;
             }
-            y += altura;
+            y += alturaLinha;
             p.setPen(QPen(QColor(180, 180, 180), 0));
             p.drawLine(QPointF(0, y), QPointF(pagina.width(), y));
             p.setPen(Qt::black);

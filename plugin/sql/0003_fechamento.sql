@@ -11,7 +11,9 @@
 -- row, in the report's order). estorno_fechamento_documento: per group, kind and document
 -- (ID_NOTA_FISCAL with its number, kind and series: an incoming and an outgoing document may
 -- share an id), its part of the month (the ICMS of its lines for own consumption, their
--- ICMS to reverse for the credit reversal), its rows and the SHA-256 of its own rows.
+-- ICMS to reverse for the credit reversal), its rows and the SHA-256 of its own rows in the
+-- same form without the month's figures that every line repeats (credit, factor, ICMS to
+-- reverse, ...), so that a late change names the documents it touched.
 CREATE TABLE brexo_fis.estorno_fechamento (
     id_fechamento bigserial     PRIMARY KEY,
     ano           integer       NOT NULL CHECK (ano BETWEEN 1 AND 9999),

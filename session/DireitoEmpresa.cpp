@@ -10,8 +10,7 @@ SemPermissao::~SemPermissao() = default;
 
 bool visivel(int empresa, const QString& banco) {
     Query q(nullptr, banco);
-    q.setSql(
-        {QStringLiteral("SELECT brexo.permissao_empresa(CAST(:EMPRESA AS numeric)) AS \"P\"")});
+    q.setSql({QStringLiteral("SELECT brexo.permissao_empresa(CAST(:EMPRESA AS numeric)) AS \"P\"")});
     q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(empresa);
     q.open();
     return q.fieldByName(QStringLiteral("P")).asInteger() == 1;

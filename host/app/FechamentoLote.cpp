@@ -393,7 +393,8 @@ void esperarReplica(const QString& posicao) {
 class Execucao {
 public:
     struct Tarefa {
-        QString nome; // the group's folder name, for the progress
+        QString grupo; // the group's folder name, for the progress
+        QString nome;  // the group's and the kind's
         QStringList argumentos;
         pid_t pid = 0;
         int codigo = -1;
@@ -408,17 +409,25 @@ public:
     // Returns 0, or the exit code to leave with.
     int rodar(std::vector<Tarefa>& tarefas, int paralelo, const QString& oque) {
         size_t proxima = 0;
-        int rodando = 0, feitas = 0, falha = 0;
+        int rodando = 0, falha = 0;
         bool interrompido = false;
         const auto mostrar = [&] {
             if (!m_terminal)
                 return;
+            // Groups done of all, and the groups (with the kind) being run.
+            std::map<QString, bool> feito;
             QStringList nomes;
-            for (const Tarefa& t : tarefas)
+            for (const Tarefa& t : tarefas) {
+                const bool pronta = t.codigo >= 0 && t.pid == 0;
+                feito.emplace(t.grupo, true);
+                feito[t.grupo] = feito[t.grupo] && pronta;
                 if (t.pid > 0)
                     nomes << t.nome;
+            }
+            const auto prontos =
+                std::count_if(feito.begin(), feito.end(), [](const auto& g) { return g.second; });
             std::fprintf(stderr, "\r\033[Kestorno-relatorio: %s: %d de %d grupos; rodando %s",
-                         qPrintable(oque), feitas, int(tarefas.size()),
+                         qPrintable(oque), int(prontos), int(feito.size()),
                          qPrintable(nomes.join(QStringLiteral(", "))));
             std::fflush(stderr);
         };
@@ -451,7 +460,6 @@ public:
                     continue;
                 t.pid = 0;
                 --rodando;
-                ++feitas;
                 t.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 QFile f(arquivoErros(t));
                 if (f.open(QIODevice::ReadOnly))
@@ -559,33 +567,44 @@ int calcularGrupos(const std::vector<Grupo>& grupos, const Periodo& periodo, int
                    std::map<int, std::vector<Figura>>& figuras, const QString& oque) {
     const auto settings = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
     const QString posicao = posicaoDoPrincipal(settings);
+    // A task for each group and kind: the largest group's two kinds run side by side too.
     std::vector<Execucao::Tarefa> tarefas;
+    const auto registro = [&](const Grupo& g, const char* tipo) {
+        return QDir(pastaTrabalho)
+            .filePath(g.pasta() + u'-' + QString::fromLatin1(tipo) + QStringLiteral(".registro"));
+    };
     for (const Grupo& g : grupos) {
-        Execucao::Tarefa t;
-        t.nome = g.pasta();
-        t.argumentos = {QStringLiteral("--fechamento-grupo"),
-                        QString::number(g.codigo()),
-                        QStringLiteral("--ano"),
-                        QString::number(periodo.ano),
-                        QStringLiteral("--mes"),
-                        periodo.mes,
-                        QStringLiteral("--registro"),
-                        QDir(pastaTrabalho).filePath(g.pasta() + QStringLiteral(".registro"))};
-        if (arquivos)
-            t.argumentos << QStringLiteral("--pasta") << QDir(pastaMes).filePath(g.pasta());
-        else
-            t.argumentos << QStringLiteral("--somente-registro");
-        if (!posicao.isEmpty())
-            t.argumentos << QStringLiteral("--posicao-principal") << posicao;
-        tarefas.push_back(t);
+        for (const char* tipo : kTipos) {
+            Execucao::Tarefa t;
+            t.grupo = g.pasta();
+            t.nome = g.pasta() + u' ' + QString::fromLatin1(tipo);
+            t.argumentos = {QStringLiteral("--fechamento-grupo"),
+                            QString::number(g.codigo()),
+                            QStringLiteral("--tipo"),
+                            QString::fromLatin1(tipo),
+                            QStringLiteral("--ano"),
+                            QString::number(periodo.ano),
+                            QStringLiteral("--mes"),
+                            periodo.mes,
+                            QStringLiteral("--registro"),
+                            registro(g, tipo)};
+            if (arquivos)
+                t.argumentos << QStringLiteral("--pasta") << QDir(pastaMes).filePath(g.pasta());
+            else
+                t.argumentos << QStringLiteral("--somente-registro");
+            if (!posicao.isEmpty())
+                t.argumentos << QStringLiteral("--posicao-principal") << posicao;
+            tarefas.push_back(t);
+        }
     }
     Execucao execucao(pastaTrabalho, settings.readServerName.toUtf8());
     const int codigo = execucao.rodar(tarefas, paralelo, oque);
     if (codigo != 0)
         return codigo;
     for (const Grupo& g : grupos)
-        figuras[g.codigo()] =
-            lerRegistro(QDir(pastaTrabalho).filePath(g.pasta() + QStringLiteral(".registro")));
+        for (const char* tipo : kTipos)
+            for (Figura& f : lerRegistro(registro(g, tipo)))
+                figuras[g.codigo()].push_back(std::move(f));
     return Ok;
 }
 
@@ -988,7 +1007,10 @@ int grupo(const QCommandLineParser& args) {
     const QString& mes = periodo.mes;
     const QString grupo = QFileInfo(pasta).fileName();
     QByteArray registro;
+    const QString soTipo = args.value(QStringLiteral("tipo"));
     for (const char* tipo : kTipos) {
+        if (!soTipo.isEmpty() && soTipo != QLatin1String(tipo))
+            continue;
         const bool credito = qstrcmp(tipo, "credito") == 0;
         const Estorno::Tipo t =
             credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio;

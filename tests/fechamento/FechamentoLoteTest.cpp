@@ -536,11 +536,24 @@ TEST_F(FechamentoLote, StandbyReadsWaitForThePrimaryAndTheRecordGoesToThePrimary
 
     // The standby stops replaying; a late correction reaches the primary only.
     replica.valor(pg->name(), QStringLiteral("SELECT pg_wal_replay_pause()"));
-    pg->execAdmin(QStringLiteral(
-        "UPDATE brexo_fis.estorno_cred_prop_sai_benef SET escriturado = escriturado + 7 WHERE "
-        "id_estorno_cred_prop_sai_benef = (SELECT min(id_estorno_cred_prop_sai_benef) FROM "
-        "brexo_fis.estorno_cred_prop_sai_benef WHERE codigo_empresa = 1 AND ano = 2026 AND "
-        "mes = '02' AND tipo = 0 AND escriturado > 0)"));
+    QString pausa;
+    for (int i = 0; i < 600 && pausa != QLatin1String("paused"); ++i) {
+        pausa = replica.valor(pg->name(), QStringLiteral("SELECT pg_get_wal_replay_pause_state()"));
+        if (pausa != QLatin1String("paused"))
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(pausa, QStringLiteral("paused"));
+    const QString corrigida =
+        pg->scalarAdmin(QStringLiteral("UPDATE brexo_fis.estorno_cred_prop_sai_benef SET "
+                                       "escriturado = escriturado + 7 WHERE "
+                                       "id_estorno_cred_prop_sai_benef = (SELECT "
+                                       "min(id_estorno_cred_prop_sai_benef) FROM "
+                                       "brexo_fis.estorno_cred_prop_sai_benef WHERE "
+                                       "codigo_empresa = 1 AND ano = 2026 AND mes = '02' "
+                                       "AND tipo = 0 AND escriturado > 0) RETURNING "
+                                       "id_nota_fiscal"))
+            .toString();
+    ASSERT_FALSE(corrigida.isEmpty());
     const QString raiz = pasta("s");
     const Resultado atrasada = rodar(fechar(raiz, QStringLiteral("02"), {"--empresas", "1"}));
     EXPECT_EQ(atrasada.codigo, 1);

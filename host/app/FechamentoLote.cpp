@@ -552,12 +552,14 @@ int lerParalelo(const QCommandLineParser& args) {
     return n;
 }
 
-// The primary's position to wait for on the standby, when reads go there.
+// The primary's position to wait for on the standby, when reads go there: where its WAL is
+// inserted up to, not where it is written, so that a commit not yet flushed (asynchronous
+// commit) is waited for too.
 QString posicaoDoPrincipal(const plat::db::ConnectionSettings& settings) {
     if (settings.readServerName.isEmpty())
         return {};
     const auto r = plat::db::execParams(
-        conexao(), QStringLiteral("SELECT CAST(pg_current_wal_lsn() AS text)"), {});
+        conexao(), QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS text)"), {});
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 

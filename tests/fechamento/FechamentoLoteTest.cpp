@@ -508,6 +508,33 @@ TEST_F(FechamentoLote, CheckNamesTheDocumentThatChanged) {
     EXPECT_EQ(nunca.codigo, 3) << nunca.erro.toStdString();
 }
 
+// On a terminal the close shows the groups done of all and the ones running; in a pipe it
+// shows nothing of the kind.
+TEST_F(FechamentoLote, ProgressOnATerminalOnly) {
+    QProcess p;
+    p.setProcessEnvironment(ambiente());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // script(1) gives the tool a terminal of its own.
+    p.start(QStringLiteral("script"),
+            {QStringLiteral("-qfec"),
+             QStringLiteral("%1 --fechamento --ano 2026 --mes 08 --pasta %2 --paralelo 1")
+                 .arg(QStringLiteral(ESTORNO_BATCH_PATH), pasta("t")),
+             QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString tela = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << tela.toStdString();
+    EXPECT_TRUE(tela.contains(QRegularExpression(
+        QStringLiteral("\r\033\\[Kestorno-relatorio: fechamento de 08/2026: 0 de 4 grupos; rodando "
+                       "11222333000181 consumo"))))
+        << tela.toStdString();
+    EXPECT_TRUE(tela.contains(QStringLiteral("3 de 4 grupos; rodando 77888999000181 credito")))
+        << tela.toStdString();
+
+    const Resultado semTerminal = rodar(fechar(pasta("u"), QStringLiteral("08"), {"--refazer"}));
+    EXPECT_EQ(semTerminal.codigo, 0) << semTerminal.erro.toStdString();
+    EXPECT_FALSE(semTerminal.erro.contains(QStringLiteral("grupos; rodando")));
+}
+
 // Reads on a real streaming standby: the close waits until it has replayed the primary's
 // position of the start (a clear message when it lags past the time-out), its figures are the
 // primary's, and the record is written on the primary.

@@ -5,6 +5,8 @@
 #include "host/app/BancoLote.h"
 #include "host/app/CsvWriter.h"
 #include "host/app/EfdLote.h"
+#include "host/app/FechamentoLote.h"
+#include "host/app/SaidasLote.h"
 #include "host/app/TraducaoLinhaDeComando.h"
 #include "platform/app/Exceptions.h"
 #include "platform/db/ConnectionSettings.h"
@@ -40,18 +42,6 @@ struct ErroArgumento : plat::Exception {
     using plat::Exception::Exception;
 };
 
-// The text the window's list shows for a key, from the same statement as the window.
-QString textoDaLista(const QStringList& sql, const QString& chave, const QString& campoChave,
-                     const QString& campoTexto) {
-    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql(sql);
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        if (q.fieldByName(campoChave).asString() == chave)
-            return q.fieldByName(campoTexto).asString();
-    return {};
-}
-
 // The library's data module on a connection of the tool's own, from settings that name a
 // server (never libpq's defaults by accident).
 std::unique_ptr<TDataModule_Library> abrirConexao() {
@@ -84,6 +74,12 @@ int executar(const QCommandLineParser& args) {
         return atualizarBanco();
     if (args.isSet(QStringLiteral("verificar-banco")))
         return verificarBanco();
+    if (args.isSet(QStringLiteral("fechamento-grupo")))
+        return executarGrupoDoFechamento(args);
+    if (args.isSet(QStringLiteral("fechamento")))
+        return executarFechamento(args);
+    if (args.isSet(QStringLiteral("conferir")))
+        return executarConferir(args);
     bool ok = false;
     const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
     if (!ok)
@@ -219,13 +215,16 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Calcula um dos relatórios do \"Relatório de Estornos\" e o grava em PDF, ou grava as "
-        "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd).\n"
+        "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd); ou fecha "
+        "o mês de todos os grupos de CNPJ (--fechamento) e confere um mês fechado "
+        "(--conferir).\n"
         "A conexão é configurada como a do programa hospedeiro: variáveis ESTORNO_*, ou o "
         "arquivo indicado em ESTORNO_CONFIG, ou o primeiro que existir de "
         "~/.config/estorno/estorno.ini, /etc/estorno/estorno.ini e estorno.ini ao lado do "
         "programa.\n"
         "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
-        "empresa que não existe ou que o usuário não pode ver, 3 sem dados."));
+        "empresa que não existe ou que o usuário não pode ver, ou um mês já fechado, 3 sem dados, "
+        "4 o mês conferido mudou desde o fechamento."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -263,6 +262,7 @@ int main(int argc, char** argv) {
          QStringLiteral("Instala ou atualiza os objetos do plug-in no banco (pede um usuário que "
                         "possa criar objetos).")},
     });
+    parser.addOptions(opcoesFechamento());
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "estorno-relatorio: %s\n", qPrintable(parser.errorText()));
         return ErroArgumentos;
@@ -282,8 +282,19 @@ int main(int argc, char** argv) {
         std::printf("estorno-relatorio %s\n", ESTORNO_VERSION);
         return Ok;
     }
+    // The database modes and the month close take their own arguments.
     const bool modoBanco = parser.isSet(QStringLiteral("verificar-banco")) ||
-                           parser.isSet(QStringLiteral("atualizar-banco"));
+                           parser.isSet(QStringLiteral("atualizar-banco")) ||
+                           parser.isSet(QStringLiteral("fechamento")) ||
+                           parser.isSet(QStringLiteral("conferir")) ||
+                           parser.isSet(QStringLiteral("fechamento-grupo"));
+    if (int(parser.isSet(QStringLiteral("fechamento"))) +
+            int(parser.isSet(QStringLiteral("conferir"))) +
+            int(parser.isSet(QStringLiteral("fechamento-grupo"))) >
+        1) {
+        std::fprintf(stderr, "estorno-relatorio: --fechamento e --conferir não se combinam\n");
+        return ErroArgumentos;
+    }
     for (const char* required : {"empresa", "ano", "tipo", "forma"})
         if (!modoBanco && !parser.isSet(QString::fromLatin1(required)) &&
             !(qstrcmp(required, "forma") == 0 && parser.isSet(QStringLiteral("efd")))) {

@@ -88,6 +88,7 @@ QStringList ConnectionSettings::searchPath(const QString& product) {
 
 ConnectionSettings ConnectionSettings::load(const QString& product) {
     ConnectionSettings c;
+    QString espera;
     const QString prefix = product.toUpper() + u'_';
     const auto variable = [&](const char* key) {
         return (prefix + QLatin1String(key)).toLocal8Bit();
@@ -114,6 +115,8 @@ ConnectionSettings ConnectionSettings::load(const QString& product) {
             c.userName = ini->value(QStringLiteral("user_name"));
             c.password = ini->value(QStringLiteral("password"));
             c.rolePassword = ini->value(QStringLiteral("role_password"));
+            c.readServerName = ini->value(QStringLiteral("servidor_leitura"));
+            espera = ini->value(QStringLiteral("espera_leitura"));
         }
     }
     auto env = [&](const char* key, QString& target) {
@@ -128,6 +131,12 @@ ConnectionSettings ConnectionSettings::load(const QString& product) {
     env("USER_NAME", c.userName);
     env("PASSWORD", c.password);
     env("ROLE_PASSWORD", c.rolePassword);
+    env("SERVIDOR_LEITURA", c.readServerName);
+    env("ESPERA_LEITURA", espera);
+    bool ok = false;
+    const int segundos = espera.trimmed().toInt(&ok);
+    if (ok && segundos >= 0)
+        c.readWaitSeconds = segundos;
     return c;
 }
 

@@ -15,6 +15,11 @@ struct ConnectionSettings {
     QString userName;
     QString password;
     QString rolePassword;
+    // A hot standby of the same database where long reads may go (the month close and its
+    // check); its libpq connection string, empty when there is none.
+    QString readServerName;
+    // How long a read waits for the standby to catch up with the primary, in seconds.
+    int readWaitSeconds = 120;
 
     QString file;                 // the file read; empty when none was found
     bool fromEnvironment = false; // the server named by an environment variable

@@ -2,7 +2,9 @@
 
 #include "platform/app/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <array>
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -309,6 +312,85 @@ void OutputFile::note(int error) {
 void OutputFile::raise(const QString& reason) const {
     throw Exception(
         QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_fileName, reason));
+}
+
+namespace {
+
+// The folder's new name durable; a file system that cannot sync a folder says EINVAL.
+void syncFolder(const QByteArray& folder) {
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+OutputFolder::OutputFolder(const QString& target)
+    : m_target(QDir::cleanPath(QFileInfo(target).absoluteFilePath())) {}
+
+OutputFolder::~OutputFolder() {
+    // What stays at the hidden name is either the unfinished folder or the one replaced.
+    if (!m_work.isEmpty() && (!m_committed || m_swapped))
+        QDir(m_work).removeRecursively();
+}
+
+void OutputFolder::createOrRaise() {
+    const QFileInfo info(m_target);
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        raise(QStringLiteral("a pasta \"%1\" não pôde ser criada").arg(parent));
+    QByteArray work = QFile::encodeName(parent + QStringLiteral("/.") + info.fileName() +
+                                        QStringLiteral(".parcial-XXXXXX"));
+    if (!::mkdtemp(work.data()))
+        raise(QString::fromLocal8Bit(std::strerror(errno)));
+    m_work = QFile::decodeName(work);
+}
+
+void OutputFolder::commitOrRaise(bool replace) {
+    if (m_work.isEmpty() || m_committed)
+        raise(QStringLiteral("a pasta não está aberta"));
+    if (commitGuard())
+        commitGuard()();
+    const QByteArray from = QFile::encodeName(m_work);
+    const QByteArray to = QFile::encodeName(m_target);
+    // Refused at the rename itself, so that two closes of one month never both win.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        m_committed = true;
+    } else if (errno == EEXIST && replace) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+            raise(QString::fromLocal8Bit(std::strerror(errno)));
+        m_committed = true;
+        m_swapped = true;
+    } else if (errno == EEXIST) {
+        raise(QStringLiteral("a pasta já existe"));
+    } else {
+        raise(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
+}
+
+void OutputFolder::revert() {
+    if (!m_committed)
+        return;
+    const QByteArray work = QFile::encodeName(m_work);
+    const QByteArray target = QFile::encodeName(m_target);
+    if (m_swapped) {
+        if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, target.constData(),
+                        RENAME_EXCHANGE) != 0)
+            raise(QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (::rename(target.constData(), work.constData()) != 0) {
+        raise(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    m_committed = false;
+    m_swapped = false;
+    syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
+}
+
+void OutputFolder::raise(const QString& reason) const {
+    throw Exception(
+        QStringLiteral("Não foi possível gravar a pasta \"%1\": %2").arg(m_target, reason));
 }
 
 } // namespace plat::report

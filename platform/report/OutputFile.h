@@ -66,4 +66,38 @@ private:
     QString m_reason; // of the first failure
 };
 
+// A folder written whole or not at all, the way OutputFile writes a file: its files are made
+// (through OutputFile) in a hidden folder beside the target, which takes the target's name
+// in one step once complete. Until then, and whenever the run stops first, the target is as
+// it was: absent, or an earlier folder left intact.
+class OutputFolder {
+public:
+    explicit OutputFolder(const QString& target);
+    // Uncommitted (or reverted), the hidden folder and all in it go; committed, the earlier
+    // folder it replaced goes.
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Makes the hidden folder (and the target's parent folders); raises plat::Exception.
+    void createOrRaise();
+    // Where the files go until the commit.
+    const QString& path() const { return m_work; }
+    const QString& target() const { return m_target; }
+    // Puts the folder in the target's place in one step. Without replace, a target that
+    // exists is left alone and this raises; with it, the earlier folder is swapped out and
+    // kept aside until the object ends (revert() puts it back). Asks the commit guard of
+    // OutputFile first.
+    void commitOrRaise(bool replace);
+    // Undoes a commit: the earlier folder back in place (or none), the new one gone.
+    void revert();
+
+private:
+    [[noreturn]] void raise(const QString& reason) const;
+    QString m_target;
+    QString m_work;
+    bool m_committed = false;
+    bool m_swapped = false; // an earlier folder now sits at m_work
+};
+
 } // namespace plat::report

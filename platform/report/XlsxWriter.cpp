@@ -333,7 +333,8 @@ QHash<QString, QString> XlsxWriter::displayFormats(const Report& report) {
 }
 
 int XlsxWriter::write(const QString& fileName, RowSource& rows,
-                      const QHash<QString, QString>& displayFormats, const Parameters& parameters) {
+                      const QHash<QString, QString>& displayFormats, const Parameters& parameters,
+                      const Chart& chart) {
     const QStringList names = rows.fieldNames();
     // A sequential source tells its count only at the end: its rows are counted as they come
     // and the file is dropped at the first one too many.
@@ -436,6 +437,37 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
         if (columns > 0)
             check(worksheet_autofilter(data, 0, 0, lxw_row_t(rowCount), lxw_col_t(columns - 1)),
                   fileName);
+
+        const int categoryColumn = int(names.indexOf(chart.categoryField));
+        const int valueColumn = int(names.indexOf(chart.valueField));
+        if (categoryColumn >= 0 && valueColumn >= 0 && rowCount > 0) {
+            lxw_worksheet* sheetOfChart = workbook_add_worksheet(book.get(), "Gráfico");
+            lxw_chart* graph = workbook_add_chart(book.get(), LXW_CHART_COLUMN);
+            if (!sheetOfChart || !graph)
+                throw Exception(QStringLiteral("Não foi possível criar o gráfico da planilha %1.")
+                                    .arg(fileName));
+            const auto range = [&](int column) {
+                char from[16], to[16];
+                lxw_rowcol_to_cell_abs(from, 1, lxw_col_t(column), 1, 1);
+                lxw_rowcol_to_cell_abs(to, lxw_row_t(rowCount), lxw_col_t(column), 1, 1);
+                return QByteArray("=Dados!") + from + ':' + to;
+            };
+            const QByteArray categories = range(categoryColumn);
+            const QByteArray values = range(valueColumn);
+            const QByteArray title = chart.title.toUtf8();
+            lxw_chart_series* series =
+                chart_add_series(graph, categories.constData(), values.constData());
+            if (!series)
+                throw Exception(QStringLiteral("Não foi possível criar o gráfico da planilha %1.")
+                                    .arg(fileName));
+            chart_series_set_name(series, title.constData());
+            chart_title_set_name(graph, title.constData());
+            chart_legend_set_position(graph, LXW_CHART_LEGEND_NONE);
+            lxw_chart_options placement{};
+            placement.x_scale = 2;
+            placement.y_scale = 1.5;
+            check(worksheet_insert_chart_opt(sheetOfChart, 1, 1, graph, &placement), fileName);
+        }
 
         SheetWriter list(params, formats, fileName);
         check(worksheet_set_column(params, 0, 0, 16, nullptr), fileName);

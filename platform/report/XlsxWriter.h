@@ -24,6 +24,15 @@ public:
 
     using Parameters = std::vector<std::pair<QString, QVariant>>;
 
+    // A native column chart of one numeric field over the rows, by the text of another (the
+    // spreadsheet's own chart, drawn from the cells, so it follows them when edited); on a
+    // sheet of its own, "Gráfico". No chart when a field is empty or not among the rows'.
+    struct Chart {
+        QString title;
+        QString categoryField;
+        QString valueField;
+    };
+
     // Writes every row of an open source. displayFormats maps a field name (upper case) to
     // the system's display format of its numbers ("#,0.00;-#,0.00"); numbers of other
     // fields have the general format. Writes through a temporary file beside fileName,
@@ -31,7 +40,8 @@ public:
     // sheet cannot take, a full disk) raises plat::Exception and leaves no new file, an old
     // one as it was. Returns the number of data rows.
     static int write(const QString& fileName, RowSource& rows,
-                     const QHash<QString, QString>& displayFormats, const Parameters& parameters);
+                     const QHash<QString, QString>& displayFormats, const Parameters& parameters,
+                     const Chart& chart = {});
     // The rows the report reads (its pipeline's source, which must be open), in the formats
     // its data fields print them, with the report's parameters and the time of writing.
     static int write(const QString& fileName, Report& report);

@@ -115,6 +115,11 @@ TF_REstornoConsumoProprio::TF_REstornoConsumoProprio(QWidget* owner) : TF_Print_
     Lbl_InformacaoEstornoCredito->adjustSize();
     Lbl_InformacaoEstornoCredito->setVisible(false);
 
+    Lbl_Fechamento = rotulo(this, "Lbl_Fechamento", QString(), 8, 230);
+    Lbl_Fechamento->setFont(negrito);
+    Lbl_Fechamento->setStyleSheet(QStringLiteral("color: #b00000"));
+    Lbl_Fechamento->setVisible(false);
+
     setTabOrder(DBLookupComboBox1, SpnEdt_Ano_Calendario);
     setTabOrder(SpnEdt_Ano_Calendario, DBLkpC_MEs);
     setTabOrder(DBLkpC_MEs, RdG_Tipo);
@@ -233,6 +238,14 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     m_cabecalho = Estorno::lerCabecalho(escolha, *relatorio, DBLookupComboBox1->displayText(),
                                         SpnEdt_Ano_Calendario->text(), DBLkpC_MEs->displayText());
     const QString mes = DBLkpC_MEs->keyAsString();
+    // The month's close, if any, asked now: the connection serves nothing else once the
+    // rows come. The figure to compare comes from the run itself.
+    m_fechamento.reset();
+    Lbl_Fechamento->setVisible(false);
+    setClientSize(575, 234);
+    if (const auto registro =
+            Estorno::fechamentoRegistrado(escolha, int(DBLookupComboBox1->keyAsFloat()), ano, mes))
+        m_fechamento = Fechamento{*registro, &escolha, ano, mes};
     Estorno::vincularParametros(*q, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
     // The pages show as soon as the first part's rows are in; the rest come while the user
     // reads.
@@ -258,16 +271,38 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
         relatorio->allowPrintToFile = true;
         relatorio->deviceType = Report::Device::Printer;
         relatorio->print();
+        mostrarAvisoDeFechamento();
         return;
     }
     relatorio->deviceType = Report::Device::Screen;
     auto preview = std::make_unique<TF_Preview>(this);
     F_Preview = preview.get();
     preview->Execute(relatorio);
+    mostrarAvisoDeFechamento();
+}
+
+void TF_REstornoConsumoProprio::mostrarAvisoDeFechamento() {
+    if (!m_fechamento || Lbl_Fechamento->isVisible())
+        return;
+    const auto atual =
+        Estorno::valorDoMes(*m_fechamento->relatorio, layout(*m_fechamento->relatorio)->pipeline());
+    if (!atual)
+        return;
+    const QString aviso = Estorno::avisoDeMudanca(m_fechamento->registro, *atual, m_fechamento->ano,
+                                                  m_fechamento->mes);
+    if (aviso.isEmpty())
+        return;
+    Lbl_Fechamento->setText(aviso);
+    Lbl_Fechamento->adjustSize();
+    // Room for the line below the choices.
+    setClientSize(575, 250);
+    Lbl_Fechamento->setVisible(true);
 }
 
 void TF_REstornoConsumoProprio::preencherCabecalho(const Estorno::Relatorio& relatorio) {
     Estorno::preencherCabecalho(relatorio, *layout(relatorio), m_cabecalho);
+    // The run has its first rows now (a synthetic one, all of them).
+    mostrarAvisoDeFechamento();
 }
 
 void TF_REstornoConsumoProprio::RB_RelatorioSinteticoBeforePrint(QObject*) {

@@ -2,6 +2,7 @@
 // "Relatório de Estornos": the user chooses company, year, month, kind and form; the window
 // runs one of four computations on the host's connection and previews or prints its layout.
 #include "platform/report/Report.h"
+#include "reports/estorno/FechamentoEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "ui/C_Print_Form.h"
 
@@ -59,6 +60,9 @@ public:
     plat::dbwidgets::RadioGroup* RdG_Tipo;
     plat::dbwidgets::RadioGroup* RdG_Opcoes;
     QLabel* Lbl_InformacaoEstornoCredito;
+    // "Atenção: o valor de MM/AAAA mudou desde o fechamento de DD/MM/AAAA", shown only when
+    // the month and company of the last run were closed and the run's figure differs.
+    QLabel* Lbl_Fechamento;
 
     plat::db::Query* Q_Empresa;
     plat::db::Query* Qr_Mes;
@@ -94,6 +98,16 @@ private:
     void preencherCabecalho(const Estorno::Relatorio& relatorio);
     // Read from the server when a report is asked for, before its rows start coming.
     Estorno::Cabecalho m_cabecalho;
+    // The close of the month and company being run, if any, and the line it leads to once
+    // the run's rows tell the figure.
+    struct Fechamento {
+        Estorno::FechamentoRegistrado registro;
+        const Estorno::Relatorio* relatorio = nullptr;
+        int ano = 0;
+        QString mes;
+    };
+    std::optional<Fechamento> m_fechamento;
+    void mostrarAvisoDeFechamento();
 };
 
 // The report window most recently created by the export.

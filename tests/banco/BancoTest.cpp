@@ -69,7 +69,10 @@ QStringList retrato(const PgTestDatabase& banco) {
 void semObjetosDoPlugin(const PgTestDatabase& banco) {
     banco.execAdmin(QStringLiteral("SET client_min_messages = warning; "
                                    "DROP TABLE IF EXISTS brexo_fis.estorno_versao_banco, "
-                                   "brexo_fis.estorno_ajuste_apuracao CASCADE"));
+                                   "brexo_fis.estorno_ajuste_apuracao, "
+                                   "brexo_fis.estorno_fechamento_documento, "
+                                   "brexo_fis.estorno_fechamento_grupo, "
+                                   "brexo_fis.estorno_fechamento CASCADE"));
 }
 
 // A host whose plug-in objects this build's migrations just made (whatever the template held).
@@ -125,7 +128,11 @@ TEST(Migracoes, FromEmptyToCurrentThenNothingChanges) {
 TEST(Migracoes, AdoptsAnEarlierInstallationKeepingItsCodes) {
     PgTestDatabase banco;
     objetosDoPluginAtuais(banco);
-    banco.execAdmin(QStringLiteral("DROP TABLE brexo_fis.estorno_versao_banco"));
+    // Made before the month close existed too.
+    banco.execAdmin(QStringLiteral("DROP TABLE brexo_fis.estorno_versao_banco, "
+                                   "brexo_fis.estorno_fechamento_documento, "
+                                   "brexo_fis.estorno_fechamento_grupo, "
+                                   "brexo_fis.estorno_fechamento"));
     banco.execAdmin(codigosE111);
     Conexao admin(banco, QStringLiteral("postgres"));
 
@@ -262,6 +269,9 @@ TEST(VerificarBanco, NamesWhatEachHostLacks) {
         {"objeto do plug-in", "DROP TABLE brexo_fis.estorno_ajuste_apuracao", 1,
          "FALTA: falta o objeto do plug-in brexo_fis.estorno_ajuste_apuracao "
          "(0001_ajuste_apuracao.sql)"},
+        {"registro do fechamento", "DROP TABLE brexo_fis.estorno_fechamento_documento", 1,
+         "FALTA: falta o objeto do plug-in brexo_fis.estorno_fechamento_documento "
+         "(0003_fechamento.sql)"},
         {"versao do plug-in", "DELETE FROM brexo_fis.estorno_versao_banco", 1,
          "rode estorno-relatorio --atualizar-banco"},
     };

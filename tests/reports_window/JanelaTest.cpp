@@ -7,6 +7,7 @@
 #include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 #include "plugin/Biblioteca.h"
+#include "reports/estorno/AjusteE111.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -236,6 +237,49 @@ TEST_F(Janela, NoDataShowsTheMessageThenAbortsSilently) {
             "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->F_Preview.isNull());
+}
+
+// A month closed with another figure than the run's shows one line, from the run it makes
+// anyway; the same figure, another month or the whole year show none.
+TEST_F(Janela, AMonthThatChangedSinceItsCloseSaysSo) {
+    w->show();
+    const QString aviso =
+        QStringLiteral("Atenção: o valor de 03/2026 mudou desde o fechamento de 05/04/2026");
+    const auto fechar = [&](const QString& tipo, const QString& valor) {
+        pg.execAdmin(QStringLiteral("DELETE FROM brexo_fis.estorno_fechamento;"
+                                    "INSERT INTO brexo_fis.estorno_fechamento (id_fechamento, ano, "
+                                    "mes, pasta, fechado_em) VALUES (1, 2026, 3, '/f', "
+                                    "'2026-04-05 17:30');"
+                                    "INSERT INTO brexo_fis.estorno_fechamento_grupo "
+                                    "(id_fechamento, codigo_empresa, cnpj, empresas, tipo, valor, "
+                                    "linhas, sha256) VALUES (1, 1, '11.222.333/0001-81', '1,2', "
+                                    "'%1', %2, 1, repeat('0', 64))")
+                         .arg(tipo, valor));
+    };
+    const auto rodar = [&](int opcoes, int tipo, int empresa, const char* mes) {
+        escolher(opcoes, tipo, empresa, mes);
+        quandoModal([](QWidget* m) { m->close(); });
+        w->B_Visualiza->click();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+        return w->Lbl_Fechamento->isVisible() ? w->Lbl_Fechamento->text() : QString();
+    };
+    const QString consumo = Estorno::estornoDoMes(1, 2026, QStringLiteral("03"), false).toString();
+    const QString credito = Estorno::estornoDoMes(1, 2026, QStringLiteral("03"), true).toString();
+
+    fechar(QStringLiteral("CONSUMO"), consumo + QStringLiteral(" + 1"));
+    // Company 2 is in company 1's group; both forms of the kind tell.
+    EXPECT_EQ(rodar(1, 0, 2, "03"), aviso);
+    EXPECT_EQ(rodar(0, 0, 1, "03"), aviso);
+    EXPECT_EQ(rodar(1, 1, 1, "03"), QString()); // the other kind was not closed
+    EXPECT_EQ(rodar(1, 0, 1, "00"), QString()); // the whole year is no month
+    EXPECT_EQ(rodar(1, 0, 3, "03"), QString()); // another group
+    fechar(QStringLiteral("CONSUMO"), consumo);
+    EXPECT_EQ(rodar(1, 0, 1, "03"), QString());
+
+    fechar(QStringLiteral("CREDITO"), credito + QStringLiteral(" - 0.01"));
+    EXPECT_EQ(rodar(1, 1, 2, "03"), aviso);
+    fechar(QStringLiteral("CREDITO"), credito);
+    EXPECT_EQ(rodar(1, 1, 1, "03"), QString());
 }
 
 TEST_F(Janela, ALookupWithoutKeyReachesTheErrorHandler) {

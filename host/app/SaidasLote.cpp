@@ -1,0 +1,147 @@
+#include "host/app/SaidasLote.h"
+
+#include "host/app/AcompanhamentoLote.h"
+#include "platform/db/PgNative.h"
+#include "platform/db/Query.h"
+#include "platform/querysource/QueryRowSource.h"
+#include "platform/querysource/StatementPartsSource.h"
+#include "platform/report/ReadAheadSource.h"
+#include "platform/report/XlsxWriter.h"
+#include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/ListasEstorno.h"
+#include "session/U_Datamodule_Library.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace {
+
+// The rows of the months up to one (the year's rows read whole: twelve at most), in the
+// query's own types.
+class MesesAte : public plat::querysource::QueryRowSource {
+public:
+    MesesAte(plat::db::Query* consulta, int ultimo) : QueryRowSource(consulta) {
+        const int coluna = int(consulta->fieldNames().indexOf(QStringLiteral("MES")));
+        for (int linha = 0; linha < consulta->recordCount(); ++linha)
+            if (coluna < 0 || consulta->valueAt(linha, coluna).toInt() <= ultimo)
+                m_linhas.push_back(linha);
+    }
+    int rowCount() const override { return int(m_linhas.size()); }
+    void readRow(int row, std::vector<QVariant>& values) override {
+        QueryRowSource::readRow(m_linhas[size_t(row)], values);
+    }
+    void readColumns(int row, const std::vector<int>& columns,
+                     std::vector<QVariant>& values) override {
+        QueryRowSource::readColumns(m_linhas[size_t(row)], columns, values);
+    }
+
+private:
+    std::vector<int> m_linhas;
+};
+
+// The rows as the sheet takes them, each also shown to someone else while the query is on it.
+class LinhasObservadas : public plat::querysource::QueryRowSource {
+public:
+    LinhasObservadas(plat::db::Query* consulta,
+                     const std::function<void(const plat::db::Query&)>& observador)
+        : QueryRowSource(consulta), m_observador(observador) {}
+    bool readNext(std::vector<QVariant>& values) override {
+        if (!QueryRowSource::readNext(values))
+            return false;
+        if (m_observador)
+            m_observador(*m_query);
+        return true;
+    }
+
+private:
+    const std::function<void(const plat::db::Query&)>& m_observador;
+};
+
+} // namespace
+
+QString textoDaLista(const QStringList& sql, const QString& chave, const QString& campoChave,
+                     const QString& campoTexto) {
+    plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+    q.setSql(sql);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (q.fieldByName(campoChave).asString() == chave)
+            return q.fieldByName(campoTexto).asString();
+    return {};
+}
+
+QString textoEmpresa(int empresa) {
+    return textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
+                        QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+}
+
+QString textoMes(const QString& mes) {
+    return textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
+}
+
+bool escreverPdf(const Estorno::Relatorio& escolha, int empresa, int ano, const QString& mes,
+                 const QString& arquivo, AcompanhamentoLote& acompanhamento) {
+    // The header's look-ups come first: the connection serves nothing else while its rows
+    // are coming.
+    auto layout = escolha.criarLayout();
+    const Estorno::Cabecalho cabecalho = Estorno::lerCabecalho(
+        escolha, *layout, textoEmpresa(empresa), QString::number(ano), textoMes(mes));
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
+    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    consulta.setUnidirectional(true);
+    // Read as the window reads (a year month by month), on a thread of its own: the server
+    // works on the next rows while pages are drawn; the thread reads the connection through
+    // libpq alone, never through the query.
+    const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
+    auto meses = std::make_unique<plat::querysource::StatementPartsSource>(
+        consulta, partes.parametro, partes.valores);
+    meses->open();
+    if (meses->atEnd())
+        return false;
+    auto cancelar = std::make_shared<plat::db::CancelRequest>(
+        plat::db::nativeConnection(DataModule_Library->Database1->connection()));
+    layout->pipeline().setSource(std::make_unique<plat::report::ReadAheadSource>(
+        std::move(meses), [cancelar] { cancelar->send(); }));
+    plat::report::Report* raw = layout.get();
+    layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
+    layout->printToPdf(arquivo);
+    return true;
+}
+
+int escreverXlsx(const Estorno::Relatorio& escolha, int empresa, int ano, const QString& mes,
+                 const QString& arquivo, AcompanhamentoLote& acompanhamento, const QString& ateMes,
+                 const std::function<void(const plat::db::Query&)>& aCadaLinha) {
+    auto layout = escolha.criarLayout();
+    const QString mesConsulta = ateMes.isEmpty() ? mes : QStringLiteral("00");
+    Estorno::preencherCabecalho(escolha, *layout, textoEmpresa(empresa), QString::number(ano),
+                                textoMes(ateMes.isEmpty() ? mes : ateMes));
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
+    Estorno::vincularParametros(consulta, empresa, ano, mesConsulta);
+    if (ateMes.isEmpty()) {
+        // Rows as the server sends them, never held whole.
+        consulta.setUnidirectional(true);
+        consulta.open();
+        if (consulta.isEmpty())
+            return 0;
+        layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+        layout->pipeline().setSource(std::make_unique<LinhasObservadas>(&consulta, aCadaLinha));
+        return plat::report::XlsxWriter::write(arquivo, *layout);
+    }
+    consulta.open();
+    acompanhamento.linhas(consulta.recordCount());
+    MesesAte linhas(&consulta, ateMes.toInt());
+    plat::report::XlsxWriter::Parameters parametros = layout->parameters;
+    parametros.emplace_back(QStringLiteral("Meses"), QStringLiteral("01 a %1").arg(ateMes));
+    parametros.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
+    const QString valor = escolha.tipo == Estorno::Tipo::EstornoCredito
+                              ? QStringLiteral("ESTORNO")
+                              : QStringLiteral("ICMS_ESTORNAR");
+    return plat::report::XlsxWriter::write(
+        arquivo, linhas, plat::report::XlsxWriter::displayFormats(*layout), parametros,
+        {QStringLiteral("ICMS a Estornar"), QStringLiteral("MES_EXTENSO"), valor});
+}

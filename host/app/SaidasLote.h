@@ -1,0 +1,34 @@
+#pragma once
+// The batch tool's outputs of one report, shared by a single run and the month close: the
+// header texts as the window's lists show them, the PDF through the report's layout (read
+// as the window reads it), and the synthetic spreadsheet with its chart by month.
+#include <QString>
+#include <functional>
+
+class AcompanhamentoLote;
+namespace plat::db {
+class Query;
+}
+namespace Estorno {
+struct Relatorio;
+}
+
+// The text the window's list shows for a key, from the same statement as the window.
+QString textoDaLista(const QStringList& sql, const QString& chave, const QString& campoChave,
+                     const QString& campoTexto);
+QString textoEmpresa(int empresa);
+QString textoMes(const QString& mes);
+
+// The report as PDF, its rows read as the window reads them on a thread of their own while
+// pages are drawn. False, and nothing written, when it has no rows.
+bool escreverPdf(const Estorno::Relatorio& relatorio, int empresa, int ano, const QString& mes,
+                 const QString& arquivo, AcompanhamentoLote& acompanhamento);
+
+// The report's rows as XLSX. With ateMes ("01" to "12"), the rows of the year's months up to
+// that one, with a native chart of the month figure ("ICMS a Estornar") by month; without,
+// the rows of mes, each also handed to aCadaLinha (the query on it) as it goes to the sheet.
+// Returns the rows written; none, and no file, when there are none.
+int escreverXlsx(const Estorno::Relatorio& relatorio, int empresa, int ano, const QString& mes,
+                 const QString& arquivo, AcompanhamentoLote& acompanhamento,
+                 const QString& ateMes = {},
+                 const std::function<void(const plat::db::Query&)>& aCadaLinha = {});

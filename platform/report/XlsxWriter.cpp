@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/XlsxCheck.h"
+#include "platform/report/XlsxWorkbook.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,168 +29,15 @@
 
 namespace plat::report {
 
+using xlsx::check;
+using xlsx::CNumbers;
+using xlsx::MemoryFile;
+using xlsx::Workbook;
+
 namespace {
 
 const char* const DateTimeFormat = "dd/mm/yyyy hh:mm:ss";
 const char* const DateFormat = "dd/mm/yyyy";
-
-// libxlsxwriter writes numbers with printf, which follows the process's locale: under a
-// Brazilian locale 1234.5 would reach the file as "1234,5", which no reader takes for a
-// number. The thread reads the C locale while the workbook is written.
-class CNumbers {
-public:
-    CNumbers() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
-        if (!m_c)
-            throw Exception(QStringLiteral("Não foi possível preparar a gravação da planilha."));
-        m_previous = uselocale(m_c);
-    }
-    ~CNumbers() {
-        uselocale(m_previous);
-        freelocale(m_c);
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-    locale_t m_c;
-    locale_t m_previous;
-};
-
-// The library prints its own English lines on standard error when it cannot create or
-// close a file; the user gets the writer's message instead, so they go nowhere.
-class QuietErrors {
-public:
-    QuietErrors() : m_saved(::dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (m_saved >= 0 && null >= 0)
-            ::dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            ::close(null);
-    }
-    ~QuietErrors() {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-        }
-    }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-
-private:
-    int m_saved;
-};
-
-// The finished package, in memory until it has been read back whole.
-class MemoryFile {
-public:
-    MemoryFile() : m_fd(::memfd_create("planilha", MFD_CLOEXEC)) {
-        if (m_fd < 0)
-            throw Exception(QStringLiteral("Não foi possível preparar a gravação da planilha: %1.")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ~MemoryFile() {
-        if (m_map)
-            ::munmap(m_map, size_t(m_size));
-        ::close(m_fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    // A name the library can open: the same file, not a copy.
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
-    QByteArrayView contents() {
-        if (m_map)
-            return QByteArrayView(static_cast<const char*>(m_map), qsizetype(m_size));
-        struct stat st = {};
-        if (::fstat(m_fd, &st) != 0 || st.st_size == 0)
-            return {};
-        m_size = st.st_size;
-        void* map = ::mmap(nullptr, size_t(m_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
-        if (map == MAP_FAILED)
-            return {};
-        m_map = map;
-        return QByteArrayView(static_cast<const char*>(map), qsizetype(m_size));
-    }
-
-private:
-    int m_fd;
-    void* m_map = nullptr;
-    off_t m_size = 0;
-};
-
-// Closes the workbook (and frees it and its temporary files) however the writing ends; only
-// the close after the last row is checked, and only its file is kept.
-class Workbook {
-public:
-    Workbook(const QString& fileName, const QString& tempDir)
-        : m_name(QFile::encodeName(fileName)), m_tempDir(QFile::encodeName(tempDir)) {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        // Rows wait in temporary files beside the target, not in /tmp, which may be memory.
-        options.tmpdir = m_tempDir.data();
-        const QuietErrors quiet;
-        m_book = workbook_new_opt(m_name.constData(), &options);
-        if (!m_book)
-            throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
-    }
-    ~Workbook() {
-        if (m_book) {
-            const QuietErrors quiet;
-            workbook_close(m_book);
-        }
-    }
-    Workbook(const Workbook&) = delete;
-    Workbook& operator=(const Workbook&) = delete;
-
-    lxw_workbook* get() const { return m_book; }
-    lxw_error close() {
-        lxw_workbook* book = m_book;
-        m_book = nullptr;
-        const QuietErrors quiet;
-        return workbook_close(book);
-    }
-
-private:
-    QByteArray m_name;
-    QByteArray m_tempDir;
-    lxw_workbook* m_book = nullptr;
-};
-
-void check(lxw_error error, const QString& fileName) {
-    if (error == LXW_NO_ERROR)
-        return;
-    QString reason;
-    switch (error) {
-    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-        reason = QStringLiteral("um texto passa de 32.767 caracteres, o máximo de uma célula");
-        break;
-    case LXW_ERROR_CREATING_XLSX_FILE:
-        reason = QStringLiteral("o arquivo não pôde ser criado");
-        break;
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-        reason = QStringLiteral("falha nos arquivos temporários da pasta de destino");
-        break;
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        reason = QStringLiteral("memória insuficiente");
-        break;
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_PARAMETER_ERROR:
-    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
-    case LXW_ERROR_ZIP_INTERNAL_ERROR:
-    case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        reason = QStringLiteral("falha ao compactar a planilha");
-        break;
-    default:
-        // the library's own text is English: the code is enough to look it up
-        reason = QStringLiteral("erro %1 da gravação de planilhas").arg(int(error));
-    }
-    throw Exception(
-        QStringLiteral("Não foi possível gravar a planilha %1: %2.").arg(fileName, reason));
-}
 
 enum class Kind { Number, DateTime, Date, Boolean, Text, Unknown };
 

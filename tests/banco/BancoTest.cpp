@@ -157,6 +157,15 @@ TEST(Migracoes, UpgradeKeepsDataAndAFailedMigrationLeavesNothing) {
     PgTestDatabase banco;
     objetosDoPluginAtuais(banco);
     banco.execAdmin(codigosE111);
+    // a month already closed: its record must outlive the upgrade, documents included
+    banco.execAdmin(QStringLiteral(
+        "INSERT INTO brexo_fis.estorno_fechamento (id_fechamento, ano, mes, pasta) "
+        "VALUES (7, 2026, 3, '/srv/fechamentos');"
+        "INSERT INTO brexo_fis.estorno_fechamento_grupo (id_fechamento, codigo_empresa, cnpj, "
+        "empresas, tipo, valor, linhas, sha256) VALUES (7, 1, '11222333000181', '1,3', "
+        "'CONSUMO', 1234.56, 2, repeat('a', 64));"
+        "INSERT INTO brexo_fis.estorno_fechamento_documento VALUES (7, 1, 'CONSUMO', 42, "
+        "'000123', 'NFE', '1', 1234.56, 2, repeat('b', 64));"));
     Conexao admin(banco, QStringLiteral("postgres"));
     const int atual = MigracoesBanco(admin.db()).versaoPrograma();
 
@@ -189,6 +198,13 @@ TEST(Migracoes, UpgradeKeepsDataAndAFailedMigrationLeavesNothing) {
     EXPECT_EQ(linhas(banco, QStringLiteral("SELECT cod_aj_apur || ' ' || revisado FROM "
                                            "brexo_fis.estorno_ajuste_apuracao ORDER BY 1")),
               (QStringList{"PR010002 false", "SP010001 false"}));
+    EXPECT_EQ(
+        linhas(banco, QStringLiteral(
+                          "SELECT f.ano || '-' || f.mes || ' ' || g.valor || ' ' || "
+                          "d.id_nota_fiscal || ' ' || d.parte FROM brexo_fis.estorno_fechamento f "
+                          "JOIN brexo_fis.estorno_fechamento_grupo g USING (id_fechamento) "
+                          "JOIN brexo_fis.estorno_fechamento_documento d USING (id_fechamento)")),
+        (QStringList{"2026-3 1234.56 42 1234.56"}));
 }
 
 // Refusals change nothing: a database newer than the program, and a login that may not create

@@ -79,7 +79,7 @@ completa() {
 # The installed tool against the private server: a host without the plug-in's objects.
 psql -q -X -d postgres -c "CREATE DATABASE $DB TEMPLATE ${ESTORNO_TEMPLATE_DB:-estorno_template}"
 psql -q -X -d "$DB" -c "CALL brexo_demo.gerar(600)" \
-    -c "DROP TABLE brexo_fis.estorno_versao_banco, brexo_fis.estorno_ajuste_apuracao CASCADE"
+    -c "DROP TABLE brexo_fis.estorno_versao_banco, brexo_fis.estorno_ajuste_apuracao, brexo_fis.estorno_fechamento, brexo_fis.estorno_fechamento_grupo, brexo_fis.estorno_fechamento_documento CASCADE"
 printf '[database]\n' >"$WORK/estorno.ini"
 export ESTORNO_CONFIG="$WORK/estorno.ini" ESTORNO_SERVER_NAME="host=$PGHOST port=$PGPORT dbname=$DB"
 cd "$WORK"

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -334,6 +335,29 @@ OutputFolder::~OutputFolder() {
     // What stays at the hidden name is either the unfinished folder or the one replaced.
     if (!m_work.isEmpty() && (!m_committed || m_swapped))
         QDir(m_work).removeRecursively();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void OutputFolder::removeAbandoned() const {
+    // A run killed outright (SIGKILL, power) leaves its hidden folder behind. Each run holds a
+    // lock on its own for as long as it lives, and the kernel drops it with the process: a
+    // hidden folder nobody holds is abandoned and goes; one a live run holds stays.
+    const QFileInfo info(m_target);
+    QDir parent(info.absolutePath());
+    const QStringList hidden =
+        parent.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".parcial-*")},
+                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : hidden) {
+        const QString path = parent.filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
 }
 
 void OutputFolder::createOrRaise() {
@@ -343,9 +367,21 @@ void OutputFolder::createOrRaise() {
         raise(QStringLiteral("a pasta \"%1\" não pôde ser criada").arg(parent));
     QByteArray work = QFile::encodeName(parent + QStringLiteral("/.") + info.fileName() +
                                         QStringLiteral(".parcial-XXXXXX"));
+    removeAbandoned();
     if (!::mkdtemp(work.data()))
         raise(QString::fromLocal8Bit(std::strerror(errno)));
     m_work = QFile::decodeName(work);
+    lockHidden();
+}
+
+void OutputFolder::lockHidden() {
+    // Whatever sits at the hidden name now (the new folder, or the earlier one swapped out) is
+    // this run's until it ends.
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = ::open(QFile::encodeName(m_work).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0)
+        raise(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void OutputFolder::commitOrRaise(bool replace) {
@@ -363,6 +399,7 @@ void OutputFolder::commitOrRaise(bool replace) {
             raise(QString::fromLocal8Bit(std::strerror(errno)));
         m_committed = true;
         m_swapped = true;
+        lockHidden();
     } else if (errno == EEXIST) {
         raise(QStringLiteral("a pasta já existe"));
     } else {
@@ -385,6 +422,7 @@ void OutputFolder::revert() {
     }
     m_committed = false;
     m_swapped = false;
+    lockHidden();
     syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
 }
 

@@ -79,7 +79,8 @@ public:
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
 
-    // Makes the hidden folder (and the target's parent folders); raises plat::Exception.
+    // Makes the hidden folder (and the target's parent folders), after removing the hidden
+    // folders of runs of the same target that were killed; raises plat::Exception.
     void createOrRaise();
     // Where the files go until the commit.
     const QString& path() const { return m_work; }
@@ -94,8 +95,11 @@ public:
 
 private:
     [[noreturn]] void raise(const QString& reason) const;
+    void removeAbandoned() const;
+    void lockHidden();
     QString m_target;
     QString m_work;
+    int m_lock = -1; // held while the run lives: its hidden folder is not abandoned
     bool m_committed = false;
     bool m_swapped = false; // an earlier folder now sits at m_work
 };

@@ -1,12 +1,14 @@
 // Real PDF files read back with poppler's tools.
 #include "TestLayout.h"
 
+#include "platform/report/OutputFile.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -226,4 +228,31 @@ TEST(PdfOutput, AFailedWriteRaisesAndKeepsTheOldFile) {
     // With room again the new report takes the old file's place.
     report->printToPdf(file);
     EXPECT_TRUE(tool("pdfinfo", {file}).contains(QStringLiteral("Pages:")));
+}
+
+// A run killed outright leaves its hidden folder, which no live run holds: the next run of the
+// same target clears it away, and leaves alone a live run's folder and other targets' ones.
+TEST(OutputFolder, AKilledRunsHiddenFolderGoesALiveRunsStays) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("2026-03"));
+    const QString abandoned = dir.filePath(QStringLiteral(".2026-03.parcial-Kx91zQ"));
+    const QString otherTarget = dir.filePath(QStringLiteral(".2026-04.parcial-Ab12cd"));
+    ASSERT_TRUE(QDir().mkpath(abandoned + QStringLiteral("/grupo")));
+    ASSERT_TRUE(QDir().mkpath(otherTarget));
+    {
+        QFile f(abandoned + QStringLiteral("/grupo/meio.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 cut");
+    }
+
+    plat::report::OutputFolder live(target);
+    live.createOrRaise();
+    plat::report::OutputFolder next(target);
+    next.createOrRaise();
+
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_TRUE(QFileInfo(live.path()).isDir());
+    EXPECT_TRUE(QFileInfo(next.path()).isDir());
+    EXPECT_NE(live.path(), next.path());
+    EXPECT_TRUE(QFileInfo(otherTarget).isDir());
 }

@@ -132,54 +132,30 @@ int executar(const QCommandLineParser& args) {
     } catch (const DireitoEmpresa::SemPermissao& e) {
         throw ErroArgumento(e.message());
     }
-    const QString textoEmpresa =
-        textoDaLista(Estorno::sqlEmpresas(), QString::number(empresa),
-                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
-    const QString textoMes =
-        textoDaLista(Estorno::sqlMeses(), mes, QStringLiteral("NUMERO"), QStringLiteral("MES"));
-
-    // A spreadsheet takes its parameters from the header, filled before the rows come.
-    auto layout = escolha.criarLayout();
-    const Estorno::Cabecalho cabecalho =
-        Estorno::lerCabecalho(escolha, *layout, textoEmpresa, QString::number(ano), textoMes);
-    if (!xlsx.isEmpty())
-        Estorno::preencherCabecalho(escolha, *layout, cabecalho);
-
     plat::db::PgConnection* conexao = plat::db::nativeConnection(modulo->Database1->connection());
     AcompanhamentoLote acompanhamento(conexao);
-    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
-    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
-    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
-    Estorno::vincularParametros(consulta, empresa, ano, mes);
-    // Rows are taken as the server sends them (straight to the CSV, or into the layout's
-    // compact store), never held whole by the connection.
-    consulta.setUnidirectional(true);
     const auto semDados = [] {
         std::fprintf(stderr,
                      "estorno-relatorio: Não há dados para a Impressão do Relatório para os "
                      "parâmetros informados.\n");
         return SemDados;
     };
+    if (!pdf.isEmpty())
+        return escreverPdf(escolha, empresa, ano, mes, pdf, acompanhamento) ? Ok : semDados();
 
-    if (!pdf.isEmpty()) {
-        // Read as the window reads (a year month by month), on a thread of its own: the
-        // server works on the next rows while pages are drawn. The tool owns its connection;
-        // the thread reads it through libpq alone, never through the query.
-        const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
-        auto meses = std::make_unique<plat::querysource::StatementPartsSource>(
-            consulta, partes.parametro, partes.valores);
-        meses->open();
-        if (meses->atEnd())
-            return semDados();
-        auto cancelar = std::make_shared<plat::db::CancelRequest>(conexao);
-        layout->pipeline().setSource(std::make_unique<plat::report::ReadAheadSource>(
-            std::move(meses), [cancelar] { cancelar->send(); }));
-        plat::report::Report* raw = layout.get();
-        layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
-        layout->printToPdf(pdf);
-        return Ok;
-    }
+    // A spreadsheet takes its parameters from the header, filled before the rows come.
+    auto layout = escolha.criarLayout();
+    if (!xlsx.isEmpty())
+        Estorno::preencherCabecalho(escolha, *layout,
+                                    Estorno::lerCabecalho(escolha, *layout, textoEmpresa(empresa),
+                                                          QString::number(ano), textoMes(mes)));
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
+    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    // Rows are taken as the server sends them (straight to the CSV, or into the layout's
+    // compact store), never held whole by the connection.
+    consulta.setUnidirectional(true);
 
     consulta.open();
     if (consulta.isEmpty())

@@ -85,6 +85,60 @@ SQL
     fi
 }
 
+# bench_server: the benchmarks' server. A private one in a temporary folder, gone at exit;
+# or, with BENCH_PG=FOLDER, one kept in FOLDER (started if it is not running, left running),
+# so that a large demo is loaded once for many runs. Exports PGHOST, PGPORT, PGUSER, BENCH_OUT
+# (a private folder for the run's files) and ESTORNO_ROLE_PASSWORD.
+bench_server() {
+    if [ -n "${BENCH_PG:-}" ]; then
+        mkdir -p "$BENCH_PG"
+        export PGPORT="${PGPORT:-25432}"
+        if [ -f "$BENCH_PG/data/postmaster.pid" ]; then
+            export PGHOST="$BENCH_PG/sock" PGUSER=postgres
+        else
+            pg_start "$BENCH_PG"
+        fi
+        ensure_role_password "$BENCH_PG/role_password"
+        BENCH_OUT="$(mktemp -d /tmp/estorno-bench-out.XXXXXX)"
+        trap 'rm -rf "$BENCH_OUT"' EXIT
+    else
+        local dir
+        dir="$(mktemp -d /tmp/estorno-bench-pg.XXXXXX)"
+        export PGPORT=$((20000 + RANDOM % 20000))
+        pg_start "$dir"
+        ensure_role_password "$dir/role_password"
+        BENCH_OUT="$dir/out"
+        mkdir -p "$BENCH_OUT"
+        # shellcheck disable=SC2064
+        trap "pg_stop '$dir'; rm -rf '$dir'" EXIT
+    fi
+    chmod 700 "$BENCH_OUT"
+    export BENCH_OUT
+}
+
+# bench_db SIZE: sets BENCH_DB to a database holding the demo of SIZE outgoing lines, loaded
+# now unless a kept server (BENCH_PG) already has it whole (the size is recorded as the
+# database's comment once the load has ended), and writes ESTORNO_CONFIG for it.
+bench_db() {
+    local size="$1" db="estorno_bench_$1"
+    local loaded
+    loaded="$(psql -X -Atq -d postgres -c "SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = '$db'")"
+    if [ "$loaded" != "demo $size" ]; then
+        load_host_db "$db" "$size" >&2
+        psql -X -q -d postgres -c "COMMENT ON DATABASE $db IS 'demo $size'" >/dev/null
+    fi
+    export ESTORNO_CONFIG="$BENCH_OUT/estorno.ini"
+    (umask 077; printf '[database]\nserver_name="host=%s port=%s dbname=%s"\nuser_name=brexo_app\nrole_password=%s\n' \
+        "$PGHOST" "$PGPORT" "$db" "$ESTORNO_ROLE_PASSWORD" >"$ESTORNO_CONFIG")
+    BENCH_DB="$db"
+}
+
+# bench_drop_db NAME: drops a benchmark's database unless the server is kept (BENCH_PG).
+bench_drop_db() {
+    [ -n "${BENCH_PG:-}" ] && return 0
+    PGOPTIONS="-c client_min_messages=warning" psql -q -X -d postgres -c "DROP DATABASE $1" >/dev/null
+}
+
 # install_plugin_db NAME: the plug-in's own objects, through the batch tool's migrations as an
 # administrator runs them ($ESTORNO_RELATORIO, default the normal build's). Before the tool
 # is built, the migration files go in with psql, unrecorded.

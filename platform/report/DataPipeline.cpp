@@ -73,6 +73,27 @@ bool DataPipeline::fetch(int row, int waitMilliseconds) {
     return row >= 0 && row < m_rows.rowCount();
 }
 
+int DataPipeline::readAvailable(int milliseconds) {
+    if (!m_stored || m_exhausted || m_cancelled || !m_open)
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    int taken = 0;
+    while (m_source->nextReady()) {
+        if (!m_source->readNext(m_buffer)) {
+            m_exhausted = true;
+            break;
+        }
+        m_rows.append(m_buffer);
+        ++taken;
+        if (onRowsRead && m_rows.rowCount() % 4096 == 0)
+            onRowsRead(m_rows.rowCount());
+        if (taken % 256 == 0 && clock.elapsed() >= milliseconds)
+            break;
+    }
+    return taken;
+}
+
 void DataPipeline::cancel() {
     if (!m_stored || m_exhausted || m_cancelled)
         return;

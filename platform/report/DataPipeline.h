@@ -52,6 +52,11 @@ public:
     // is no such row (yet, when the wait ran out).
     bool fetch(int row, int waitMilliseconds = -1);
     void readAll() { fetch(std::numeric_limits<int>::max() - 1); }
+    // Takes into the store the rows a sequential source has at hand now, for at most about
+    // milliseconds, without waiting for more: the server goes on with its statement (and a
+    // source in parts sends the next one) while pages are laid out from the store, instead
+    // of waiting for the layout. The number of rows taken.
+    int readAvailable(int milliseconds);
     bool allRowsRead() const { return !m_stored || m_exhausted; }
     // The source's rows are taken into the store as they come (a sequential source).
     bool storesRows() const { return m_stored; }

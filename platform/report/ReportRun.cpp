@@ -17,6 +17,9 @@ namespace plat::report {
 
 namespace {
 
+// How long one page's layout may first spend taking in the rows that have come.
+constexpr int ReadSliceMilliseconds = 10;
+
 // Where a page starts: its first band in the stream, how much of that band an earlier page
 // printed, and the element state and the number of handlers run by then.
 struct PageStart {
@@ -343,6 +346,9 @@ struct ReportRun::Impl {
     }
 
     void layoutNext() {
+        // What the server has sent goes to the store first, so that it never waits for the
+        // layout: its part of the work then overlaps ours.
+        pipeline.readAvailable(ReadSliceMilliseconds);
         Walk walk = walkFrom(laidOut);
         const bool more = walkPage(walk, true);
         ++laidOut;

@@ -430,3 +430,53 @@ TEST(Paginator, EmptyDataPrintsOnePageWithAZeroSummary) {
     EXPECT_TRUE(all.contains(QStringLiteral("0,00")));
     EXPECT_TRUE(all.contains(QStringLiteral("Página 1 de 1")));
 }
+
+// A forward-only source whose server has sent only the first `sent` rows so far.
+class SentSoFar : public RowSource {
+public:
+    SentSoFar(std::unique_ptr<RowSource> rows, int sent) : m_rows(std::move(rows)), m_sent(sent) {}
+    QStringList fieldNames() const override { return m_rows->fieldNames(); }
+    int rowCount() const override { return 0; }
+    void readRow(int, std::vector<QVariant>&) override { ADD_FAILURE() << "read by number"; }
+    bool sequential() const override { return true; }
+    bool nextReady() override { return m_next < m_sent || m_next >= m_rows->rowCount(); }
+    bool waitReady(int) override { return nextReady(); }
+    bool readNext(std::vector<QVariant>& values) override {
+        if (m_next >= m_rows->rowCount())
+            return false;
+        if (m_next >= m_sent)
+            ADD_FAILURE() << "waited for row " << m_next << ", which the server has not sent";
+        m_rows->readRow(m_next++, values);
+        return true;
+    }
+    void send(int rows) { m_sent = rows; }
+
+private:
+    std::unique_ptr<RowSource> m_rows;
+    int m_sent;
+    int m_next = 0;
+};
+
+// Laying out a page first takes in every row that has come, so that the server never waits
+// for the layout; rows that have not come are not waited for.
+TEST(Paginator, RowsThatHaveComeAreTakenBeforeTheLayoutNeedsThem) {
+    const std::vector<TestRow> rows = testRows();
+    const int all = int(rows.size());
+    for (const int sent : {all, all - 10}) {
+        SCOPED_TRACE(sent);
+        auto report = makeTestReport(rows);
+        report->element<SystemVariable>("ppSystemVariable_Pagina")->kind =
+            SystemVariable::Kind::PageNumber;
+        auto source = std::make_unique<SentSoFar>(testSource(rows), sent);
+        SentSoFar* server = source.get();
+        report->pipeline().setSource(std::move(source));
+        ReportRun& run = report->run();
+        ASSERT_TRUE(run.hasPage(0, false));
+        EXPECT_EQ(run.pagesKnown(), 1);
+        EXPECT_EQ(run.rowsRead(), sent);
+        EXPECT_FALSE(run.isComplete());
+        server->send(all);
+        EXPECT_GT(run.pageCount(), 1);
+        EXPECT_EQ(run.rowsRead(), all);
+    }
+}

@@ -6,6 +6,7 @@
 #include "platform/querysource/QueryRowSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/XlsxCheck.h"
 #include "tests/support/LeitorPlanilha.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using plat::report::RowSource;
+using plat::report::XlsxCheck;
 using plat::report::XlsxWriter;
 
 namespace {
@@ -286,6 +288,63 @@ TEST(XlsxWriter, AFullSheetAndOneRowMoreAtTheRealLimit) {
         EXPECT_TRUE(partes[1].contains(QString::fromUtf8(parte))) << parte << "\n"
                                                                   << partes[1].toStdString();
     EXPECT_TRUE(partes[2].startsWith(QStringLiteral("Parâmetros\t"))) << partes[2].toStdString();
+}
+
+// The read-back of a written package counts the rows of every data sheet, reading the
+// file in pieces: a sheet with a row fewer or more than written, a sheet missing, a package
+// cut short or damaged inside are all errors.
+TEST(XlsxWriter, TheCheckCountsEverySheetsRowsFromTheFile) {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("tres.xlsx"));
+    Contagem linhas(7, true);
+    ASSERT_EQ(XlsxWriter::write(arquivo, linhas, {}, {}, {}, 4), 7); // 3 + 3 + 1 rows
+    const QByteArray inteiro = conteudo(arquivo);
+    const auto folha = [](int n) {
+        return QByteArray("xl/worksheets/sheet%1.xml").replace("%1", QByteArray::number(n));
+    };
+    // the package's bytes, changed, in a file of their own
+    const auto verificar = [&](const QByteArray& bytes, const XlsxCheck::SheetRows& folhas) {
+        QFile f(dir.filePath(QStringLiteral("copia.xlsx")));
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return QStringLiteral("(copy not written)");
+        f.flush();
+        try {
+            XlsxCheck::verify(f.handle(), folhas);
+            return QString();
+        } catch (const plat::Exception& e) {
+            return e.message();
+        }
+    };
+    const XlsxCheck::SheetRows certas{{folha(1), 4}, {folha(2), 4}, {folha(3), 2}};
+    EXPECT_EQ(verificar(inteiro, certas), QString());
+    // a sheet's part damaged in the middle of its packed bytes
+    const qsizetype meio = inteiro.indexOf("xl/worksheets/sheet2.xml") + 40;
+    QByteArray danificado = inteiro;
+    danificado[meio] = char(danificado[meio] ^ 0x55);
+
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        XlsxCheck::SheetRows folhas;
+        const char* motivo;
+    } casos[] = {
+        {"uma linha a menos na segunda",
+         inteiro,
+         {{folha(1), 4}, {folha(2), 5}, {folha(3), 2}},
+         "4 de 5 linhas em xl/worksheets/sheet2.xml"},
+        {"uma linha a mais na terceira",
+         inteiro,
+         {{folha(1), 4}, {folha(2), 4}, {folha(3), 1}},
+         "2 de 1 linhas em xl/worksheets/sheet3.xml"},
+        {"folha que falta", inteiro, {{folha(1), 4}, {folha(9), 2}}, "sem a folha"},
+        {"pacote cortado", inteiro.left(inteiro.size() / 2), certas, "incompleta"},
+        {"parte danificada", danificado, certas, "danificada"},
+    };
+    for (const auto& c : casos) {
+        const QString motivo = verificar(c.bytes, c.folhas);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo)))
+            << c.nome << ": " << motivo.toStdString();
+    }
 }
 
 TEST(XlsxWriter, AFailureLeavesTheOldFileAndNoTemporaryFile) {

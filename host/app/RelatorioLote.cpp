@@ -36,6 +36,16 @@
 
 namespace {
 
+// Rows a spreadsheet sheet takes, the header included: a sheet's whole unless the tests ask
+// for fewer (ESTORNO_TESTE_LINHAS_POR_FOLHA), to see a result go on to a second sheet
+// without a million rows.
+int linhasPorFolha() {
+    bool ok = false;
+    const int pedidas = qEnvironmentVariableIntValue("ESTORNO_TESTE_LINHAS_POR_FOLHA", &ok);
+    return ok && pedidas >= 2 ? std::min(pedidas, plat::report::XlsxWriter::MaxSheetRows)
+                              : plat::report::XlsxWriter::MaxSheetRows;
+}
+
 enum Saida { Ok = 0, ErroBanco = 1, ErroArgumentos = 2, SemDados = 3 };
 
 struct ErroArgumento : plat::Exception {
@@ -171,7 +181,7 @@ int executar(const QCommandLineParser& args) {
     }
 
     layout->pipeline().setSource(std::make_unique<plat::querysource::QueryRowSource>(&consulta));
-    plat::report::XlsxWriter::write(xlsx, *layout);
+    plat::report::XlsxWriter::write(xlsx, *layout, linhasPorFolha());
     return Ok;
 }
 

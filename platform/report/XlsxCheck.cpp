@@ -2,8 +2,13 @@
 
 #include "platform/app/Exceptions.h"
 
+#include <QByteArrayView>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace plat::report {
@@ -27,6 +32,44 @@ quint16 le16(QByteArrayView data, qsizetype at) {
     const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
     return quint16(p[0] | p[1] << 8);
 }
+
+// The package's file, read at given places; a read past its end means a cut package.
+class PackageReader {
+public:
+    explicit PackageReader(int fd) : m_fd(fd) {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            incomplete(QString::fromLocal8Bit(std::strerror(errno)));
+        m_size = st.st_size;
+    }
+    qint64 size() const { return m_size; }
+    // Exactly n bytes from `at` into `to`.
+    void read(qint64 at, char* to, qint64 n) const {
+        if (at < 0 || n < 0 || at + n > m_size)
+            incomplete(QStringLiteral("índice do pacote fora do arquivo"));
+        while (n > 0) {
+            const ssize_t got = ::pread(m_fd, to, size_t(n), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                incomplete(QString::fromLocal8Bit(std::strerror(errno)));
+            if (got == 0)
+                incomplete(QStringLiteral("arquivo mais curto que o índice do pacote"));
+            to += got;
+            at += got;
+            n -= got;
+        }
+    }
+    QByteArray read(qint64 at, qint64 n) const {
+        QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+        read(at, bytes.data(), n);
+        return bytes;
+    }
+
+private:
+    int m_fd;
+    qint64 m_size = 0;
+};
 
 // Feeds a part's text to an XML reader piece by piece, so a large sheet is never whole in
 // memory; counts the rows of a sheet.
@@ -62,40 +105,55 @@ private:
 
 } // namespace
 
-void XlsxCheck::verify(QByteArrayView package, const QByteArray& sheetPath, qint64 sheetRows) {
-    // The end of the central directory: its record is the last thing in the file.
+void XlsxCheck::verify(int fd, const SheetRows& sheetRows) {
+    const PackageReader package(fd);
+    // The end of the central directory: its record is the last thing in the file, after a
+    // comment of at most 64 KB.
+    const qint64 tailAt = std::max<qint64>(0, package.size() - 22 - 65535);
+    const QByteArray tail = package.read(tailAt, package.size() - tailAt);
     qsizetype end = -1;
-    for (qsizetype at = package.size() - 22; at >= 0 && at >= package.size() - 22 - 65535; --at)
-        if (le32(package, at) == 0x06054b50) {
+    for (qsizetype at = tail.size() - 22; at >= 0; --at)
+        if (le32(tail, at) == 0x06054b50) {
             end = at;
             break;
         }
     if (end < 0)
         incomplete(QStringLiteral("sem o índice do pacote"));
-    const int entries = le16(package, end + 10);
-    qsizetype at = le32(package, end + 16);
-    bool sheetSeen = false;
+    const int entries = le16(tail, end + 10);
+    // The directory itself is small: a few dozen bytes per part.
+    const QByteArray directory = package.read(le32(tail, end + 16), le32(tail, end + 12));
+    qsizetype at = 0;
+    std::vector<bool> seen(sheetRows.size(), false);
+    QByteArray in(1 << 16, Qt::Uninitialized);
+    QByteArray out(1 << 16, Qt::Uninitialized);
     for (int e = 0; e < entries; ++e) {
-        if (le32(package, at) != 0x02014b50)
+        if (le32(directory, at) != 0x02014b50)
             incomplete(QStringLiteral("índice do pacote danificado"));
-        const int method = le16(package, at + 10);
-        const quint32 crc = le32(package, at + 16);
-        const quint32 packed = le32(package, at + 20);
-        const quint32 size = le32(package, at + 24);
-        const int nameLength = le16(package, at + 28);
-        const qsizetype local = le32(package, at + 42);
-        const QByteArray name = package.sliced(at + 46, nameLength).toByteArray();
-        at += 46 + nameLength + le16(package, at + 30) + le16(package, at + 32);
+        const int method = le16(directory, at + 10);
+        const quint32 crc = le32(directory, at + 16);
+        const quint32 packed = le32(directory, at + 20);
+        const quint32 size = le32(directory, at + 24);
+        const int nameLength = le16(directory, at + 28);
+        const qint64 local = le32(directory, at + 42);
+        if (at + 46 + nameLength > directory.size())
+            incomplete(QStringLiteral("índice do pacote danificado"));
+        const QByteArray name = directory.sliced(at + 46, nameLength);
+        at += 46 + nameLength + le16(directory, at + 30) + le16(directory, at + 32);
 
-        if (le32(package, local) != 0x04034b50)
+        const QByteArray header = package.read(local, 30);
+        if (le32(header, 0) != 0x04034b50)
             incomplete(QStringLiteral("parte %1 danificada").arg(QString::fromUtf8(name)));
-        const qsizetype start = local + 30 + le16(package, local + 26) + le16(package, local + 28);
-        if (start + qsizetype(packed) > package.size())
+        const qint64 start = local + 30 + le16(header, 26) + le16(header, 28);
+        if (start + qint64(packed) > package.size())
             incomplete(QStringLiteral("parte %1 cortada").arg(QString::fromUtf8(name)));
         const bool xml = name.endsWith(".xml") || name.endsWith(".rels");
-        const bool sheet = name == sheetPath;
-        sheetSeen = sheetSeen || sheet;
-        PartReader reader(sheet);
+        qsizetype sheet = -1;
+        for (size_t s = 0; s < sheetRows.size(); ++s)
+            if (sheetRows[s].first == name)
+                sheet = qsizetype(s);
+        if (sheet >= 0)
+            seen[size_t(sheet)] = true;
+        PartReader reader(sheet >= 0);
 
         uLong sum = crc32(0, nullptr, 0);
         qint64 inflated = 0;
@@ -105,23 +163,37 @@ void XlsxCheck::verify(QByteArrayView package, const QByteArray& sheetPath, qint
             if (xml)
                 reader.add(data, n);
         };
+        qint64 next = start;
+        qint64 left = packed;
+        // The next piece of the part's packed bytes into `in`; its length.
+        const auto readIn = [&] {
+            const qint64 n = std::min<qint64>(left, in.size());
+            package.read(next, in.data(), n);
+            next += n;
+            left -= n;
+            return n;
+        };
         if (method == 0) {
-            take(package.data() + start, packed);
+            while (left > 0) {
+                const qint64 n = readIn();
+                take(in.constData(), qsizetype(n));
+            }
         } else if (method == 8) {
             z_stream z = {};
             if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
                 incomplete(QStringLiteral("sem memória"));
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(package.data() + start));
-            z.avail_in = packed;
-            char out[1 << 16];
             int status = Z_OK;
             while (status == Z_OK) {
-                z.next_out = reinterpret_cast<Bytef*>(out);
-                z.avail_out = sizeof out;
+                if (z.avail_in == 0 && left > 0) {
+                    z.avail_in = uInt(readIn());
+                    z.next_in = reinterpret_cast<Bytef*>(in.data());
+                }
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = uInt(out.size());
                 status = inflate(&z, Z_NO_FLUSH);
                 if (status == Z_OK || status == Z_STREAM_END)
-                    take(out, qsizetype(sizeof out - z.avail_out));
-                if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+                    take(out.constData(), qsizetype(out.size() - z.avail_out));
+                if (status == Z_OK && z.avail_in == 0 && left == 0 && z.avail_out != 0)
                     status = Z_DATA_ERROR; // ran out of input before the end
             }
             inflateEnd(&z);
@@ -135,11 +207,15 @@ void XlsxCheck::verify(QByteArrayView package, const QByteArray& sheetPath, qint
             incomplete(QStringLiteral("parte %1 danificada").arg(QString::fromUtf8(name)));
         if (xml && !reader.wellFormed())
             incomplete(QStringLiteral("parte %1 cortada").arg(QString::fromUtf8(name)));
-        if (sheet && reader.rows() != sheetRows)
-            incomplete(QStringLiteral("%1 de %2 linhas").arg(reader.rows()).arg(sheetRows));
+        if (sheet >= 0 && reader.rows() != sheetRows[size_t(sheet)].second)
+            incomplete(QStringLiteral("%1 de %2 linhas em %3")
+                           .arg(reader.rows())
+                           .arg(sheetRows[size_t(sheet)].second)
+                           .arg(QString::fromUtf8(name)));
     }
-    if (!sheetSeen)
-        incomplete(QStringLiteral("sem a folha de dados"));
+    for (size_t s = 0; s < sheetRows.size(); ++s)
+        if (!seen[s])
+            incomplete(QStringLiteral("sem a folha %1").arg(QString::fromUtf8(sheetRows[s].first)));
 }
 
 } // namespace plat::report

@@ -1,7 +1,8 @@
 #pragma once
 // The spreadsheet writer's dealings with libxlsxwriter: numbers in the C locale, the
-// library's own error lines kept off the terminal, the package built in memory, a workbook
-// closed however the writing ends, and the library's errors as the user's messages.
+// library's own error lines kept off the terminal, the package built in a temporary file on
+// disk, a workbook closed however the writing ends, and the library's errors as the user's
+// messages.
 #include "platform/app/Exceptions.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -68,42 +68,23 @@ private:
     int m_saved;
 };
 
-// The finished package, in memory until it has been read back whole.
-class MemoryFile {
+// The finished package, in a temporary file of a folder on disk (never memory: a year of
+// rows makes a package of hundreds of megabytes), unnamed, so it goes with the process
+// however that ends. It is read back from there in pieces, never whole.
+class PackageFile {
 public:
-    MemoryFile() : m_fd(::memfd_create("planilha", MFD_CLOEXEC)) {
-        if (m_fd < 0)
-            throw Exception(QStringLiteral("Não foi possível preparar a gravação da planilha: %1.")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ~MemoryFile() {
-        if (m_map)
-            ::munmap(m_map, size_t(m_size));
-        ::close(m_fd);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
+    // Raises naming fileName, the spreadsheet it is for.
+    PackageFile(const QString& folder, const QString& fileName);
+    ~PackageFile() { ::close(m_fd); }
+    PackageFile(const PackageFile&) = delete;
+    PackageFile& operator=(const PackageFile&) = delete;
 
     // A name the library can open: the same file, not a copy.
     QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
-    QByteArrayView contents() {
-        if (m_map)
-            return QByteArrayView(static_cast<const char*>(m_map), qsizetype(m_size));
-        struct stat st = {};
-        if (::fstat(m_fd, &st) != 0 || st.st_size == 0)
-            return {};
-        m_size = st.st_size;
-        void* map = ::mmap(nullptr, size_t(m_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
-        if (map == MAP_FAILED)
-            return {};
-        m_map = map;
-        return QByteArrayView(static_cast<const char*>(map), qsizetype(m_size));
-    }
+    int handle() const { return m_fd; }
 
 private:
-    int m_fd;
-    void* m_map = nullptr;
-    off_t m_size = 0;
+    int m_fd = -1;
 };
 
 // Closes the workbook (and frees it and its temporary files) however the writing ends; only

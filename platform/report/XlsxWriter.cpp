@@ -21,7 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/mman.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -31,7 +31,7 @@ namespace plat::report {
 
 using xlsx::check;
 using xlsx::CNumbers;
-using xlsx::MemoryFile;
+using xlsx::PackageFile;
 using xlsx::Workbook;
 
 namespace {
@@ -182,42 +182,28 @@ QHash<QString, QString> XlsxWriter::displayFormats(const Report& report) {
 
 int XlsxWriter::write(const QString& fileName, RowSource& rows,
                       const QHash<QString, QString>& displayFormats, const Parameters& parameters,
-                      const Chart& chart) {
+                      const Chart& chart, int sheetRowLimit) {
     const QStringList names = rows.fieldNames();
-    // A sequential source tells its count only at the end: its rows are counted as they come
-    // and the file is dropped at the first one too many.
-    const bool sequential = rows.sequential();
-    int rowCount = sequential ? 0 : rows.rowCount();
-    const auto tooMany = [](qint64 count) {
-        return Exception(
-            QStringLiteral("O relatório tem %1 linhas, mais do que uma planilha comporta "
-                           "(%2 linhas além do cabeçalho). Escolha um período menor.")
-                .arg(count)
-                .arg(MaxSheetRows - 1));
-    };
-    // Checked before anything is written: a sheet that stops short would lose rows unseen.
-    if (qint64(rowCount) + 1 > MaxSheetRows)
-        throw Exception(
-            QStringLiteral("O relatório tem %1 linhas, mais do que uma planilha comporta "
-                           "(%2 linhas além do cabeçalho). Escolha um período menor.")
-                .arg(rowCount)
-                .arg(MaxSheetRows - 1));
     if (names.size() > MaxSheetColumns)
         throw Exception(QStringLiteral("O relatório tem %1 colunas, mais do que uma planilha "
                                        "comporta (%2).")
                             .arg(names.size())
                             .arg(MaxSheetColumns));
+    // Data rows a sheet takes under its header.
+    const int perSheet = std::clamp(sheetRowLimit, 2, MaxSheetRows) - 1;
+    const bool sequential = rows.sequential();
+    int rowCount = sequential ? 0 : rows.rowCount();
 
     // The target is taken first, so a path that cannot be written fails before the rows are
-    // read. The package is made in memory (the rows wait in temporary files beside the
-    // target, not in /tmp, which may be memory), read back whole and then written out
-    // through the target's own file.
+    // read. The package is made in a temporary file beside the target (as are the rows
+    // waiting in the library's own temporary files: not /tmp, which may be memory), checked
+    // from there and then copied out through the target's own file, a piece at a time.
     OutputFile file(fileName);
     file.openOrRaise();
     const QString dir =
         file.writesInPlace() ? QDir::tempPath() : QFileInfo(fileName).absolutePath();
-    MemoryFile package;
-    qint64 sheetRows = 0;
+    PackageFile package(dir, fileName);
+    XlsxCheck::SheetRows sheetRows; // of each data sheet, in the order of the sheets
 
     {
         const CNumbers cNumbers;
@@ -229,11 +215,6 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
         format_set_num_format(formats.dateTime, DateTimeFormat);
         formats.date = workbook_add_format(book.get());
         format_set_num_format(formats.date, DateFormat);
-
-        lxw_worksheet* data = workbook_add_worksheet(book.get(), "Dados");
-        lxw_worksheet* params = workbook_add_worksheet(book.get(), "Parâmetros");
-        if (!data || !params)
-            throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
 
         // What each column is, worked out once.
         const int columns = int(names.size());
@@ -253,42 +234,75 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
                 }
                 numberFormats[size_t(c)] = f;
             }
-            check(worksheet_set_column(data, lxw_col_t(c), lxw_col_t(c),
-                                       columnWidth(kinds[size_t(c)], names[c]), nullptr),
-                  fileName);
         }
 
-        SheetWriter sheet(data, formats, fileName);
-        for (int c = 0; c < columns; ++c)
-            sheet.text(0, lxw_col_t(c), names[c], formats.header);
-        sheetRows += sheet.takeWritten();
-        std::vector<QVariant> values;
-        const auto writeRow = [&](int r) {
+        // The rows go on "Dados", and past what a sheet holds on "Dados (2)", "Dados (3)"...
+        // each with the header frozen and a filter over its own rows. A sheet is begun by
+        // its first row, so rows that fill one exactly leave no empty sheet after it.
+        lxw_worksheet* data = nullptr;
+        std::optional<SheetWriter> sheet;
+        int sheetCount = 0;
+        int onSheet = 0; // data rows on the current sheet
+        const auto endSheet = [&] {
+            worksheet_freeze_panes(data, 1, 0);
+            if (columns > 0)
+                check(worksheet_autofilter(data, 0, 0, lxw_row_t(onSheet), lxw_col_t(columns - 1)),
+                      fileName);
+        };
+        const auto beginSheet = [&] {
+            if (data)
+                endSheet();
+            ++sheetCount;
+            const QByteArray name = sheetCount == 1 ? QByteArrayLiteral("Dados")
+                                                    : QByteArrayLiteral("Dados (") +
+                                                          QByteArray::number(sheetCount) + ')';
+            data = workbook_add_worksheet(book.get(), name.constData());
+            if (!data)
+                throw Exception(
+                    QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
             for (int c = 0; c < columns; ++c)
-                sheet.cell(lxw_row_t(r + 1), lxw_col_t(c), values[size_t(c)], kinds[size_t(c)],
-                           numberFormats[size_t(c)]);
-            sheetRows += sheet.takeWritten();
+                check(worksheet_set_column(data, lxw_col_t(c), lxw_col_t(c),
+                                           columnWidth(kinds[size_t(c)], names[c]), nullptr),
+                      fileName);
+            sheet.emplace(data, formats, fileName);
+            for (int c = 0; c < columns; ++c)
+                sheet->text(0, lxw_col_t(c), names[c], formats.header);
+            sheetRows.emplace_back(QByteArrayLiteral("xl/worksheets/sheet") +
+                                       QByteArray::number(sheetCount) + ".xml",
+                                   qint64(sheet->takeWritten()));
+            onSheet = 0;
+        };
+        beginSheet();
+        std::vector<QVariant> values;
+        const auto writeRow = [&] {
+            if (onSheet == perSheet)
+                beginSheet();
+            ++onSheet;
+            for (int c = 0; c < columns; ++c)
+                sheet->cell(lxw_row_t(onSheet), lxw_col_t(c), values[size_t(c)], kinds[size_t(c)],
+                            numberFormats[size_t(c)]);
+            sheetRows.back().second += sheet->takeWritten();
         };
         if (sequential) {
-            for (; rows.readNext(values); ++rowCount) {
-                if (qint64(rowCount) + 2 > MaxSheetRows)
-                    throw tooMany(qint64(rowCount) + 1);
-                writeRow(rowCount);
-            }
+            for (; rows.readNext(values); ++rowCount)
+                writeRow();
         } else {
             for (int r = 0; r < rowCount; ++r) {
                 rows.readColumns(r, all, values);
-                writeRow(r);
+                writeRow();
             }
         }
-        worksheet_freeze_panes(data, 1, 0);
-        if (columns > 0)
-            check(worksheet_autofilter(data, 0, 0, lxw_row_t(rowCount), lxw_col_t(columns - 1)),
-                  fileName);
+        endSheet();
 
+        lxw_worksheet* params = workbook_add_worksheet(book.get(), "Parâmetros");
+        if (!params)
+            throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(fileName));
+
+        // The chart reads its cells from "Dados": rows that go on past it would be charted
+        // in part, so such a result has no chart (it is meant for a few rows anyway).
         const int categoryColumn = int(names.indexOf(chart.categoryField));
         const int valueColumn = int(names.indexOf(chart.valueField));
-        if (categoryColumn >= 0 && valueColumn >= 0 && rowCount > 0) {
+        if (categoryColumn >= 0 && valueColumn >= 0 && rowCount > 0 && sheetCount == 1) {
             lxw_worksheet* sheetOfChart = workbook_add_worksheet(book.get(), "Gráfico");
             lxw_chart* graph = workbook_add_chart(book.get(), LXW_CHART_COLUMN);
             if (!sheetOfChart || !graph)
@@ -332,17 +346,25 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
     }
 
     try {
-        XlsxCheck::verify(package.contents(), QByteArrayLiteral("xl/worksheets/sheet1.xml"),
-                          sheetRows);
+        XlsxCheck::verify(package.handle(), sheetRows);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2; a pasta %3 "
                                        "pode estar sem espaço para os arquivos temporários")
                             .arg(fileName, e.message(), dir));
     }
-    const QByteArrayView bytes = package.contents();
-    for (qsizetype at = 0; at < bytes.size(); at += 1 << 20) {
-        file.write(bytes.data() + at, std::min<qsizetype>(1 << 20, bytes.size() - at));
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(package.handle(), piece.data(), size_t(piece.size()), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
+                                .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        file.write(piece.constData(), n);
         file.raiseIfFailed();
+        at += n;
     }
     file.commitOrRaise();
     return rowCount;
@@ -372,7 +394,7 @@ private:
 
 } // namespace
 
-int XlsxWriter::write(const QString& fileName, Report& report) {
+int XlsxWriter::write(const QString& fileName, Report& report, int sheetRowLimit) {
     RowSource* source = report.pipeline().source();
     if (!source)
         throw Exception(
@@ -384,14 +406,14 @@ int XlsxWriter::write(const QString& fileName, Report& report) {
         report.pipeline().readAll();
     if (report.pipeline().holdsAllRows()) {
         StoredRows stored(report.pipeline(), *source);
-        return write(fileName, stored, displayFormats(report), parameters);
+        return write(fileName, stored, displayFormats(report), parameters, {}, sheetRowLimit);
     }
     // A closed query has no rows: written, it would be an empty sheet that looks complete.
     if (!source->available())
         throw Exception(QStringLiteral("Os dados do relatório %1 já foram fechados: gere o "
                                        "relatório de novo.")
                             .arg(report.name()));
-    return write(fileName, *source, displayFormats(report), parameters);
+    return write(fileName, *source, displayFormats(report), parameters, {}, sheetRowLimit);
 }
 
 } // namespace plat::report

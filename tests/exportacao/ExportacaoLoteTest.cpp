@@ -1,6 +1,7 @@
 // The batch tool's --xlsx and --efd on the demo data: the spreadsheet against the CSV of
-// the same run through a real reader, and the E111 file against an exact golden line whose
-// value is the one the tool's own synthetic report prints for the month.
+// the same run through a real reader, also when its rows go on past one sheet, and the E111
+// file against an exact golden line whose value is the one the tool's own synthetic report
+// prints for the month.
 #include "tests/support/LeitorPlanilha.h"
 #include "tests/support/PgTestDatabase.h"
 
@@ -41,9 +42,14 @@ protected:
         delete pg;
         pg = nullptr;
     }
-    Resultado rodar(const QStringList& args) {
+    // linhasPorFolha: the rows a spreadsheet sheet takes, header included (0: a sheet's whole).
+    Resultado rodar(const QStringList& args, int linhasPorFolha = 0) {
         QProcess p;
-        p.setProcessEnvironment(pg->batchEnvironment(dir.path()));
+        QProcessEnvironment env = pg->batchEnvironment(dir.path());
+        if (linhasPorFolha > 0)
+            env.insert(QStringLiteral("ESTORNO_TESTE_LINHAS_POR_FOLHA"),
+                       QString::number(linhasPorFolha));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
         p.waitForFinished(300000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -188,6 +194,76 @@ TEST_F(ExportacaoLote, SpreadsheetCellsEqualTheCsvOfTheSameRun) {
     // No temporary file left behind.
     for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(f.startsWith(u'.')) << f.toStdString();
+}
+
+// Rows past what a sheet holds go on on "Dados (2)", "Dados (3)"...: each sheet with the
+// header, frozen under it and filtered over its own rows, and all of them together the
+// rows of the CSV, in order. A sheet's size is made small for the test; the sizes are the
+// ones at the edges: the rows fill the sheet exactly (no empty second sheet), one row too
+// many (a second sheet of one row), and several sheets with a short last one.
+TEST_F(ExportacaoLote, RowsPastASheetGoOnOnMoreSheetsAsTheCsvHasThem) {
+    const QStringList args{"--empresa", "1",      "--ano",   "2026",    "--mes",
+                           "00",        "--tipo", "consumo", "--forma", "analitico"};
+    const Resultado csv = rodar(QStringList(args) << "--csv" << arquivo(QStringLiteral("a.csv")));
+    ASSERT_EQ(csv.codigo, 0) << csv.erro.toStdString();
+    const QList<QStringList> linhasCsv = lerCsv(arquivo(QStringLiteral("a.csv")));
+    const int linhas = int(linhasCsv.size()) - 1;
+    ASSERT_GE(linhas, 10) << "too few rows to spread over sheets";
+    const QString ultimaColuna = letras(int(linhasCsv[0].size()));
+
+    const struct {
+        int limite; // rows of a sheet, header included
+        int folhas; // "Dados" sheets expected
+    } casos[] = {
+        {linhas + 1, 1},
+        {linhas, 2},
+        {linhas / 3 + 1, linhas % (linhas / 3) == 0 ? 3 : 4},
+    };
+    for (const auto& c : casos) {
+        const std::string onde = "limite " + std::to_string(c.limite);
+        const QString xlsx = arquivo(QStringLiteral("a-%1.xlsx").arg(c.limite));
+        const Resultado r = rodar(QStringList(args) << "--xlsx" << xlsx, c.limite);
+        ASSERT_EQ(r.codigo, 0) << onde << r.erro.toStdString();
+        const QList<Folha> folhas = lerPlanilha(xlsx);
+        ASSERT_EQ(folhas.size(), c.folhas + 1) << onde;
+
+        Folha todas; // the data sheets' rows under the first header
+        todas.linhas << folhas[0].linhas.value(0);
+        for (int f = 0; f < c.folhas; ++f) {
+            const Folha& folha = folhas[f];
+            const std::string qual = onde + ", " + folha.nome.toStdString();
+            EXPECT_EQ(folha.nome,
+                      f == 0 ? QStringLiteral("Dados") : QStringLiteral("Dados (%1)").arg(f + 1))
+                << qual;
+            ASSERT_FALSE(folha.linhas.isEmpty()) << qual;
+            QStringList cabecalho;
+            for (const Celula& celula : folha.linhas[0])
+                cabecalho << celula.texto;
+            EXPECT_EQ(cabecalho, linhasCsv[0]) << qual;
+            // every sheet full but the last, which has at least one row
+            const qsizetype esperadas = f + 1 < c.folhas ? c.limite : 0;
+            if (esperadas) {
+                EXPECT_EQ(folha.linhas.size(), esperadas) << qual;
+            } else {
+                EXPECT_GE(folha.linhas.size(), 2) << qual;
+                EXPECT_LE(folha.linhas.size(), c.limite) << qual;
+            }
+            EXPECT_EQ(folha.congelado, QStringLiteral("A2")) << qual;
+            EXPECT_EQ(folha.filtro,
+                      QStringLiteral("A1:%1%2").arg(ultimaColuna).arg(folha.linhas.size()))
+                << qual;
+            todas.linhas << folha.linhas.mid(1);
+        }
+        const QStringList erros = diferencas(todas, linhasCsv);
+        EXPECT_TRUE(erros.isEmpty()) << onde << ":\n" << erros.join('\n').toStdString();
+        EXPECT_EQ(folhas.last().nome, QStringLiteral("Parâmetros")) << onde;
+        // nothing but the spreadsheets and the CSV in the folder
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QRegularExpression(QStringLiteral("^\\."))),
+                  QStringList())
+            << onde;
+    }
 }
 
 TEST_F(ExportacaoLote, E111OfTheDemoCompanyIsTheGoldenLine) {

@@ -1,11 +1,12 @@
 // The spreadsheet writer read back by a real reader: cells of each kind, the display
-// formats, the header and the parameters sheet, the row limit, failures that must leave
-// no file, and numbers under a locale whose decimal separator is a comma.
+// formats, the header and the parameters sheet, rows going on past a sheet, failures that
+// must leave no file, and numbers under a locale whose decimal separator is a comma.
 #include "platform/report/XlsxWriter.h"
 #include "platform/app/Exceptions.h"
 #include "platform/querysource/QueryRowSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/XlsxCheck.h"
 #include "tests/support/LeitorPlanilha.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using plat::report::RowSource;
+using plat::report::XlsxCheck;
 using plat::report::XlsxWriter;
 
 namespace {
@@ -38,23 +40,53 @@ private:
     std::vector<QVariantList> m_linhas;
 };
 
-// As many rows as asked, made as they are read; reading may be forbidden.
+// As many rows as asked (the row's number, and its text), made as they are read; told all
+// at once, or one after another as a query that tells its count only at the end.
 class Contagem : public RowSource {
 public:
-    Contagem(int linhas, bool leitura) : m_linhas(linhas), m_leitura(leitura) {}
-    QStringList fieldNames() const override { return {QStringLiteral("N")}; }
-    QMetaType fieldType(int) const override { return QMetaType(QMetaType::Int); }
-    int rowCount() const override { return m_linhas; }
+    Contagem(int linhas, bool sequencial) : m_linhas(linhas), m_sequencial(sequencial) {}
+    QStringList fieldNames() const override { return {QStringLiteral("N"), QStringLiteral("T")}; }
+    QMetaType fieldType(int c) const override {
+        return QMetaType(c == 0 ? QMetaType::Int : QMetaType::QString);
+    }
+    int rowCount() const override { return m_sequencial ? m_lidas : m_linhas; }
     void readRow(int r, std::vector<QVariant>& v) override {
-        if (!m_leitura)
-            throw std::logic_error("rows read although the sheet cannot hold them");
-        v.assign(1, QVariant(r));
+        v.assign({QVariant(r), QVariant(QStringLiteral("linha %1").arg(r))});
+    }
+    bool sequential() const override { return m_sequencial; }
+    bool readNext(std::vector<QVariant>& v) override {
+        if (m_lidas == m_linhas)
+            return false;
+        readRow(m_lidas++, v);
+        return true;
     }
 
 private:
     int m_linhas;
-    bool m_leitura;
+    bool m_sequencial;
+    int m_lidas = 0;
 };
+
+// Names of the sheets of a package and, of each, the text of its XML when short, else its
+// first 1500 and last 400 characters: read with Python's zipfile, which takes a sheet of a
+// million rows in seconds.
+QStringList partesDaPlanilha(const QString& arquivo) {
+    QProcess p;
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import re, sys, zipfile\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "w = z.read('xl/workbook.xml').decode()\n"
+                        "for i, nome in enumerate(re.findall(r'<sheet name=\"([^\"]*)\"', w)):\n"
+                        "    x = z.read('xl/worksheets/sheet%d.xml' % (i + 1)).decode()\n"
+                        "    print(nome + '\\t' + (x if len(x) < 4000 else x[:1500] + x[-400:])"
+                        ".replace('\\n', ' '))\n"),
+         arquivo});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {QStringLiteral("(python: %1)").arg(QString::fromUtf8(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
 
 const QMetaType Texto(QMetaType::QString);
 const QMetaType Numero(QMetaType::Double);
@@ -165,7 +197,71 @@ TEST(XlsxWriter, CellsReadBackAsTheirKindsWithFrozenHeaderFilterAndParameters) {
     EXPECT_EQ(parametros.linhas[3].value(1).texto, QStringLiteral("2026-04-02 09:30:15"));
 }
 
-TEST(XlsxWriter, MoreRowsThanASheetHoldsIsAnErrorBeforeAnythingIsWritten) {
+// Past what a sheet holds the rows go on on "Dados (2)", "Dados (3)"..., each with the
+// header frozen and a filter over its own rows, the parameters after them; a sheet is only
+// begun by a row for it. A chart would show part of the rows: none then.
+TEST(XlsxWriter, RowsPastASheetGoOnOnTheNextSheets) {
+    struct Caso {
+        int limite; // rows of a sheet, header included
+        int linhas;
+        std::vector<int> porFolha; // data rows of each "Dados" sheet
+    };
+    const Caso casos[] = {
+        {4, 0, {0}},       {4, 1, {1}},     {4, 3, {3}},
+        {4, 4, {3, 1}},    {4, 6, {3, 3}},  {4, 10, {3, 3, 3, 1}},
+        {2, 3, {1, 1, 1}}, {100, 99, {99}}, {100, 100, {99, 1}},
+    };
+    for (const Caso& c : casos)
+        for (const bool sequencial : {false, true}) {
+            const std::string nome = std::to_string(c.linhas) + " linhas, limite " +
+                                     std::to_string(c.limite) +
+                                     (sequencial ? ", sequencial" : ", contadas");
+            QTemporaryDir dir;
+            const QString arquivo = dir.filePath(QStringLiteral("folhas.xlsx"));
+            Contagem linhas(c.linhas, sequencial);
+            EXPECT_EQ(XlsxWriter::write(
+                          arquivo, linhas, {}, {{"Ano", 2026}},
+                          {QStringLiteral("Gráfico"), QStringLiteral("T"), QStringLiteral("N")},
+                          c.limite),
+                      c.linhas)
+                << nome;
+            EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("folhas.xlsx")}) << nome;
+
+            const QList<Folha> folhas = lerPlanilha(arquivo);
+            const size_t dados = c.porFolha.size();
+            const bool grafico = c.linhas > 0 && dados == 1;
+            ASSERT_EQ(size_t(folhas.size()), dados + 1 + (grafico ? 1 : 0)) << nome;
+            int n = 0;
+            for (size_t f = 0; f < dados; ++f) {
+                const Folha& folha = folhas[qsizetype(f)];
+                EXPECT_EQ(folha.nome, f == 0 ? QStringLiteral("Dados")
+                                             : QStringLiteral("Dados (%1)").arg(f + 1))
+                    << nome;
+                EXPECT_EQ(folha.congelado, QStringLiteral("A2")) << nome << ", folha " << f;
+                EXPECT_EQ(folha.filtro, QStringLiteral("A1:B%1").arg(c.porFolha[f] + 1))
+                    << nome << ", folha " << f;
+                ASSERT_EQ(folha.linhas.size(), c.porFolha[f] + 1) << nome << ", folha " << f;
+                EXPECT_EQ(folha.linhas[0].value(0).texto, QStringLiteral("N")) << nome;
+                EXPECT_EQ(folha.linhas[0].value(1).texto, QStringLiteral("T")) << nome;
+                for (qsizetype l = 1; l < folha.linhas.size(); ++l, ++n) {
+                    EXPECT_EQ(folha.linhas[l].value(0).numero, n) << nome << ", folha " << f;
+                    EXPECT_EQ(folha.linhas[l].value(1).texto, QStringLiteral("linha %1").arg(n))
+                        << nome << ", folha " << f;
+                }
+            }
+            EXPECT_EQ(n, c.linhas) << nome;
+            EXPECT_EQ(folhas[qsizetype(dados)].nome, QStringLiteral("Parâmetros")) << nome;
+            EXPECT_EQ(folhas[qsizetype(dados)].linhas.value(1).value(1).numero, 2026) << nome;
+            if (grafico) {
+                EXPECT_EQ(folhas.last().nome, QStringLiteral("Gráfico")) << nome;
+            }
+        }
+}
+
+// At the real limit, in one write: "Dados" filled to its last row, whole, and the one row
+// more on "Dados (2)" under its own header. (A sheet filled exactly, with no second one, is
+// the smaller cases' above.)
+TEST(XlsxWriter, AFullSheetAndOneRowMoreAtTheRealLimit) {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("grande.xlsx"));
     {
@@ -173,31 +269,82 @@ TEST(XlsxWriter, MoreRowsThanASheetHoldsIsAnErrorBeforeAnythingIsWritten) {
         ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
         antigo.write("old");
     }
-    Contagem demais(XlsxWriter::MaxSheetRows, false); // with the header, one row too many
-    try {
-        XlsxWriter::write(arquivo, demais, {}, {});
-        ADD_FAILURE() << "no error";
-    } catch (const plat::Exception& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("1048576 linhas")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("1048575"))) << e.message().toStdString();
-    }
-    EXPECT_EQ(conteudo(arquivo), QByteArray("old"));
+    Contagem mais(XlsxWriter::MaxSheetRows, true);
+    EXPECT_EQ(XlsxWriter::write(arquivo, mais, {}, {}), XlsxWriter::MaxSheetRows);
     EXPECT_EQ(arquivos(dir), QStringList{QStringLiteral("grande.xlsx")});
+    const QStringList partes = partesDaPlanilha(arquivo);
+    ASSERT_EQ(partes.size(), 3) << partes.join(u'\n').toStdString();
+    EXPECT_TRUE(partes[0].startsWith(QStringLiteral("Dados\t"))) << partes[0].toStdString();
+    EXPECT_TRUE(partes[0].contains(QStringLiteral(
+        "<c r=\"A1048576\"><v>1048574</v></c><c r=\"B1048576\" t=\"inlineStr\"><is><t>linha "
+        "1048574</t></is></c></row></sheetData><autoFilter ref=\"A1:B1048576\"/>")))
+        << partes[0].toStdString();
+    EXPECT_TRUE(partes[1].startsWith(QStringLiteral("Dados (2)\t"))) << partes[1].toStdString();
+    for (const char* parte :
+         {"<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>",
+          "<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>N</t></is></c>",
+          "<c r=\"A2\"><v>1048575</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>linha "
+          "1048575</t></is></c></row></sheetData><autoFilter ref=\"A1:B2\"/>"})
+        EXPECT_TRUE(partes[1].contains(QString::fromUtf8(parte))) << parte << "\n"
+                                                                  << partes[1].toStdString();
+    EXPECT_TRUE(partes[2].startsWith(QStringLiteral("Parâmetros\t"))) << partes[2].toStdString();
+}
 
-    // A full sheet is written whole.
-    Contagem cheia(XlsxWriter::MaxSheetRows - 1, true);
-    EXPECT_EQ(XlsxWriter::write(arquivo, cheia, {}, {}), XlsxWriter::MaxSheetRows - 1);
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, zipfile; x = zipfile.ZipFile(sys.argv[1]).read("
-                            "'xl/worksheets/sheet1.xml'); print(x[-400:].decode())"),
-             arquivo});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString fim = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(fim.contains(QStringLiteral("<c r=\"A1048576\"><v>1048574</v></c>")))
-        << fim.toStdString();
+// The read-back of a written package counts the rows of every data sheet, reading the
+// file in pieces: a sheet with a row fewer or more than written, a sheet missing, a package
+// cut short or damaged inside are all errors.
+TEST(XlsxWriter, TheCheckCountsEverySheetsRowsFromTheFile) {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("tres.xlsx"));
+    Contagem linhas(7, true);
+    ASSERT_EQ(XlsxWriter::write(arquivo, linhas, {}, {}, {}, 4), 7); // 3 + 3 + 1 rows
+    const QByteArray inteiro = conteudo(arquivo);
+    const auto folha = [](int n) {
+        return QByteArray("xl/worksheets/sheet%1.xml").replace("%1", QByteArray::number(n));
+    };
+    // the package's bytes, changed, in a file of their own
+    const auto verificar = [&](const QByteArray& bytes, const XlsxCheck::SheetRows& folhas) {
+        QFile f(dir.filePath(QStringLiteral("copia.xlsx")));
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return QStringLiteral("(copy not written)");
+        f.flush();
+        try {
+            XlsxCheck::verify(f.handle(), folhas);
+            return QString();
+        } catch (const plat::Exception& e) {
+            return e.message();
+        }
+    };
+    const XlsxCheck::SheetRows certas{{folha(1), 4}, {folha(2), 4}, {folha(3), 2}};
+    EXPECT_EQ(verificar(inteiro, certas), QString());
+    // a sheet's part damaged in the middle of its packed bytes
+    const qsizetype meio = inteiro.indexOf("xl/worksheets/sheet2.xml") + 40;
+    QByteArray danificado = inteiro;
+    danificado[meio] = char(danificado[meio] ^ 0x55);
+
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        XlsxCheck::SheetRows folhas;
+        const char* motivo;
+    } casos[] = {
+        {"uma linha a menos na segunda",
+         inteiro,
+         {{folha(1), 4}, {folha(2), 5}, {folha(3), 2}},
+         "4 de 5 linhas em xl/worksheets/sheet2.xml"},
+        {"uma linha a mais na terceira",
+         inteiro,
+         {{folha(1), 4}, {folha(2), 4}, {folha(3), 1}},
+         "2 de 1 linhas em xl/worksheets/sheet3.xml"},
+        {"folha que falta", inteiro, {{folha(1), 4}, {folha(9), 2}}, "sem a folha"},
+        {"pacote cortado", inteiro.left(inteiro.size() / 2), certas, "incompleta"},
+        {"parte danificada", danificado, certas, "danificada"},
+    };
+    for (const auto& c : casos) {
+        const QString motivo = verificar(c.bytes, c.folhas);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo)))
+            << c.nome << ": " << motivo.toStdString();
+    }
 }
 
 TEST(XlsxWriter, AFailureLeavesTheOldFileAndNoTemporaryFile) {

@@ -2,7 +2,8 @@
 // The rows of one report run, stored compactly: per column one byte buffer of encoded
 // values and one 32-bit offset per row; equal neighbours and frequent values share bytes.
 // Past a size the bytes and the offsets move to an unnamed temporary file (SpillFile) and are
-// read back through a small cache, so a run's memory stays flat in the number of rows.
+// read back through a small cache, so a run's memory stays flat in the number of rows. The
+// cache is shared by every read: one thread at a time, also for the const members.
 #include "platform/report/Decimal.h"
 
 #include <QHash>

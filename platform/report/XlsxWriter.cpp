@@ -7,6 +7,7 @@
 #include "platform/report/OutputFile.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/SpillFile.h"
 #include "platform/report/XlsxCheck.h"
 #include "platform/report/XlsxWorkbook.h"
 
@@ -201,7 +202,7 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
     OutputFile file(fileName);
     file.openOrRaise();
     const QString dir =
-        file.writesInPlace() ? QDir::tempPath() : QFileInfo(fileName).absolutePath();
+        file.writesInPlace() ? SpillFile::defaultFolder() : QFileInfo(fileName).absolutePath();
     PackageFile package(dir, fileName);
     XlsxCheck::SheetRows sheetRows; // of each data sheet, in the order of the sheets
 

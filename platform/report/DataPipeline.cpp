@@ -62,13 +62,8 @@ bool DataPipeline::fetch(int row, int waitMilliseconds) {
             if (left <= 0 || !m_source->waitReady(int(left)))
                 return false;
         }
-        if (!m_source->readNext(m_buffer)) {
-            m_exhausted = true;
+        if (!takeNext())
             break;
-        }
-        m_rows.append(m_buffer);
-        if (onRowsRead && m_rows.rowCount() % 4096 == 0)
-            onRowsRead(m_rows.rowCount());
     }
     return row >= 0 && row < m_rows.rowCount();
 }
@@ -79,19 +74,23 @@ int DataPipeline::readAvailable(int milliseconds) {
     QElapsedTimer clock;
     clock.start();
     int taken = 0;
-    while (m_source->nextReady()) {
-        if (!m_source->readNext(m_buffer)) {
-            m_exhausted = true;
-            break;
-        }
-        m_rows.append(m_buffer);
+    while (m_source->nextReady() && takeNext()) {
         ++taken;
-        if (onRowsRead && m_rows.rowCount() % 4096 == 0)
-            onRowsRead(m_rows.rowCount());
         if (taken % 256 == 0 && clock.elapsed() >= milliseconds)
             break;
     }
     return taken;
+}
+
+bool DataPipeline::takeNext() {
+    if (!m_source->readNext(m_buffer)) {
+        m_exhausted = true;
+        return false;
+    }
+    m_rows.append(m_buffer);
+    if (onRowsRead && m_rows.rowCount() % 4096 == 0)
+        onRowsRead(m_rows.rowCount());
+    return true;
 }
 
 void DataPipeline::cancel() {

@@ -73,6 +73,8 @@ public:
 
 private:
     void ensureRow(int row);
+    // The source's next row into the store; false (and exhausted) at its end.
+    bool takeNext();
 
     std::unique_ptr<RowSource> m_source;
     RowStore m_rows;

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat::report {
@@ -64,6 +66,13 @@ void SpillFile::read(uint64_t position, char* data, size_t size) const {
             raise("ler", n < 0 ? errno : EIO);
         done += size_t(n);
     }
+}
+
+uint64_t SpillFile::size() const {
+    struct stat st = {};
+    if (::fstat(m_fd, &st) != 0)
+        raise("ler", errno);
+    return std::max<uint64_t>(m_size, uint64_t(st.st_size));
 }
 
 QString SpillFile::defaultFolder() {

@@ -23,7 +23,12 @@ public:
     // Writes over bytes already in the file.
     void write(uint64_t position, const char* data, size_t size);
     void read(uint64_t position, char* data, size_t size) const;
-    uint64_t size() const { return m_size; }
+    // Bytes in the file, also those written through handle() or path() by someone else.
+    uint64_t size() const;
+    // For a library that writes the file itself: its descriptor, and a name that opens the
+    // same file (not a copy).
+    int handle() const { return m_fd; }
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
     const QString& folder() const { return m_folder; }
 
     // The one folder such files go to: $TMPDIR when it is set (the administrator's choice),

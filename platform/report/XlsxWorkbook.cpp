@@ -2,22 +2,6 @@
 
 namespace plat::report::xlsx {
 
-PackageFile::PackageFile(const QString& folder, const QString& fileName) {
-    const QByteArray name = QFile::encodeName(folder);
-    m_fd = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: named for the moment it takes to unlink it.
-        QByteArray temp = name + "/.planilha.XXXXXX";
-        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (m_fd >= 0)
-            ::unlink(temp.constData());
-    }
-    if (m_fd < 0)
-        throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: o arquivo "
-                                       "temporário na pasta %2 não pôde ser criado (%3).")
-                            .arg(fileName, folder, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
 void check(lxw_error error, const QString& fileName) {
     if (error == LXW_NO_ERROR)
         return;

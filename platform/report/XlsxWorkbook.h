@@ -68,25 +68,6 @@ private:
     int m_saved;
 };
 
-// The finished package, in a temporary file of a folder on disk (never memory: a year of
-// rows makes a package of hundreds of megabytes), unnamed, so it goes with the process
-// however that ends. It is read back from there in pieces, never whole.
-class PackageFile {
-public:
-    // Raises naming fileName, the spreadsheet it is for.
-    PackageFile(const QString& folder, const QString& fileName);
-    ~PackageFile() { ::close(m_fd); }
-    PackageFile(const PackageFile&) = delete;
-    PackageFile& operator=(const PackageFile&) = delete;
-
-    // A name the library can open: the same file, not a copy.
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
-    int handle() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
 // Closes the workbook (and frees it and its temporary files) however the writing ends; only
 // the close after the last row is checked, and only its file is kept.
 class Workbook {

@@ -32,7 +32,6 @@ namespace plat::report {
 
 using xlsx::check;
 using xlsx::CNumbers;
-using xlsx::PackageFile;
 using xlsx::Workbook;
 
 namespace {
@@ -203,7 +202,8 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
     file.openOrRaise();
     const QString dir =
         file.writesInPlace() ? SpillFile::defaultFolder() : QFileInfo(fileName).absolutePath();
-    PackageFile package(dir, fileName);
+    // An unnamed private file, so the package goes with the process however that ends.
+    SpillFile package(dir);
     XlsxCheck::SheetRows sheetRows; // of each data sheet, in the order of the sheets
 
     {
@@ -354,18 +354,12 @@ int XlsxWriter::write(const QString& fileName, RowSource& rows,
                             .arg(fileName, e.message(), dir));
     }
     QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(package.handle(), piece.data(), size_t(piece.size()), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2.")
-                                .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-        if (n == 0)
-            break;
+    const uint64_t size = package.size();
+    for (uint64_t at = 0; at < size; at += uint64_t(piece.size())) {
+        const qsizetype n = qsizetype(std::min<uint64_t>(uint64_t(piece.size()), size - at));
+        package.read(at, piece.data(), size_t(n));
         file.write(piece.constData(), n);
         file.raiseIfFailed();
-        at += n;
     }
     file.commitOrRaise();
     return rowCount;

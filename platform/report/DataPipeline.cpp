@@ -16,6 +16,7 @@ void DataPipeline::setSource(std::unique_ptr<RowSource> source) {
         cancel();
     m_source = std::move(source);
     m_stored = m_exhausted = m_cancelled = m_open = false;
+    m_earlyRows = m_completedRows = 0;
 }
 
 void DataPipeline::open() {
@@ -28,6 +29,8 @@ void DataPipeline::open() {
         // goes on reading where the first stopped.
         if (!m_stored || m_cancelled || m_storedGeneration != m_source->generation()) {
             m_rows.reset(m_source->fieldNames(), 0);
+            m_earlyRows = m_source->earlyRows();
+            m_completedRows = 0;
             m_stored = true;
             m_exhausted = m_cancelled = false;
             m_storedGeneration = m_source->generation();
@@ -37,6 +40,7 @@ void DataPipeline::open() {
         return;
     }
     m_stored = false;
+    m_earlyRows = m_completedRows = 0;
     const int n = m_source->rowCount();
     m_rows.reset(m_source->fieldNames(), n);
     m_rowComplete.assign(size_t(n), 0);
@@ -86,6 +90,17 @@ bool DataPipeline::takeNext() {
     if (!m_source->readNext(m_buffer)) {
         m_exhausted = true;
         return false;
+    }
+    if (const int early = m_source->completedRow(); early >= 0) {
+        // The source checked that it is that row; only its late cells are new.
+        if (early != m_completedRows || early >= m_rows.rowCount())
+            throw Exception(QStringLiteral("A linha %1 do relatório %2 chegou fora de ordem.")
+                                .arg(early + 1)
+                                .arg(name));
+        for (int c : m_source->completedColumns())
+            m_rows.set(early, c, m_buffer[size_t(c)]);
+        ++m_completedRows;
+        return true;
     }
     m_rows.append(m_buffer);
     if (onRowsRead && m_rows.rowCount() % 4096 == 0)

@@ -66,6 +66,9 @@ public:
     // Stops reading a source whose rows are still coming (the server's statement is
     // cancelled); asking for more rows then raises, and the next run reads them again.
     bool cancelled() const { return m_cancelled; }
+    // Every cell of the row is final: false for a row handed out early whose remaining cells
+    // have not come yet (RowSource::earlyRows).
+    bool rowComplete(int row) const { return row >= m_earlyRows || row < m_completedRows; }
     void cancel();
     void setCurrentRow(int row);
     void finish();
@@ -89,6 +92,9 @@ private:
     bool m_exhausted = false;
     bool m_cancelled = false;
     quint64 m_storedGeneration = 0;
+    // Rows handed out early, and how many of them (from the first) are complete.
+    int m_earlyRows = 0;
+    int m_completedRows = 0;
 };
 
 } // namespace plat::report

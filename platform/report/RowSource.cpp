@@ -16,6 +16,11 @@ bool RowSource::readNext(std::vector<QVariant>&) {
     throw Exception(QStringLiteral("Esta fonte de dados não é lida em sequência."));
 }
 
+const std::vector<int>& RowSource::completedColumns() const {
+    static const std::vector<int> none;
+    return none;
+}
+
 MemoryRowSource::MemoryRowSource(const QStringList& fieldNames, std::vector<QVariantList> rows)
     : m_rows(std::move(rows)) {
     for (const QString& n : fieldNames)

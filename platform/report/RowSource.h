@@ -40,6 +40,13 @@ public:
     virtual bool nextReady() { return true; }
     // Waits at most the given time for nextReady.
     virtual bool waitReady(int /*milliseconds*/) { return nextReady(); }
+    // A sequential source may hand out its first rows early, with some cells still to come
+    // (earlyRows() of them, known once open): a row read later then completes one of them
+    // instead of being a new row. After readNext, the row it completes (-1: a new row); its
+    // values replace that row's in the columns completedColumns() lists.
+    virtual int earlyRows() const { return 0; }
+    virtual int completedRow() const { return -1; }
+    virtual const std::vector<int>& completedColumns() const;
     // Changes whenever the rows may have changed (the query ran again).
     virtual quint64 generation() const { return 0; }
     // False when the rows are gone (a query closed since): written out, they would look like

@@ -63,8 +63,9 @@ std::optional<Decimal> valorDoMes(const Relatorio& relatorio, plat::report::Data
         return v.isNull() ? Decimal() : Decimal::parse(v.toString());
     };
     if (relatorio.forma == Forma::Analitico && !credito) {
-        // The month's figure is on each of its lines: the first one tells.
-        if (linhas.rowCount() == 0)
+        // The month's figure is on each of its lines: the first one tells, once it has come
+        // (a first row read early gets it with the month's statement).
+        if (linhas.rowCount() == 0 || !linhas.rowComplete(0))
             return std::nullopt;
         return em(0, valor);
     }

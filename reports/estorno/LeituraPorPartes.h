@@ -12,9 +12,14 @@ namespace Estorno {
 // credit reversal by the stored month (APURACAO_MES). Each statement sorts its rows by that
 // month first and takes every figure within it, so the months' rows in turn are the year's
 // rows. Anything else is one statement of MES.
+// An analytic report first reads a short statement (inicio) whose rows are the first part's
+// first rows without the month's figures (colunasTardias), so that page 1 shows before the
+// first part's statement has sorted its month; the first part then fills those in.
 struct Leitura {
     QString parametro;
     QStringList valores;
+    QString inicio;
+    QStringList colunasTardias;
 };
 Leitura leituraPorPartes(const Relatorio& relatorio, const QString& mes);
 

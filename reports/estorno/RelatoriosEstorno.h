@@ -31,6 +31,10 @@ struct Relatorio {
     // The parameter that reads a whole year one month at a time (see leituraPorPartes), or
     // nullptr: the year in one statement.
     const char* parametroDoMes;
+    // The short statement read before the first month's (LeituraPorPartes), or nullptr, and
+    // the columns (comma-separated) it leaves for the month's statement to fill in.
+    const char* consultaInicial;
+    const char* colunasTardias;
     // A new layout (RB_...), not yet bound to rows.
     std::unique_ptr<plat::report::Report> (*criarLayout)();
     ElementosCabecalho cabecalho;

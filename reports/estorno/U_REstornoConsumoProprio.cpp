@@ -39,10 +39,10 @@ QLabel* rotulo(QWidget* parent, const char* name, const QString& text, int x, in
     return l;
 }
 
-Query* consultaDoRelatorio(QObject* owner, const Estorno::Relatorio& relatorio) {
+Query* consultaDoRelatorio(QObject* owner, const char* consulta) {
     auto* q = new Query(owner, QStringLiteral("Data_Base"));
-    q->setObjectName(QString::fromLatin1(relatorio.consulta));
-    q->setSql(Estorno::linhasConsulta(relatorio.consulta));
+    q->setObjectName(QString::fromLatin1(consulta));
+    q->setSql(Estorno::linhasConsulta(consulta));
     // The layout takes the rows as the server sends them into its own compact store, so
     // the whole result never sits in memory twice.
     q->setUnidirectional(true);
@@ -196,12 +196,15 @@ void TF_REstornoConsumoProprio::montar(
     const Estorno::Relatorio& relatorio, Query*& membroConsulta,
     std::unique_ptr<Report>& membroLayout,
     void (TF_REstornoConsumoProprio::*antesDeImprimir)(QObject*)) {
-    membroConsulta = consultaDoRelatorio(this, relatorio);
+    membroConsulta = consultaDoRelatorio(this, relatorio.consulta);
     membroLayout = relatorio.criarLayout();
     membroLayout->pipeline().setSource(
         std::make_unique<plat::querysource::QueryRowSource>(membroConsulta));
     membroLayout->beforePrint = [this, antesDeImprimir] { (this->*antesDeImprimir)(this); };
-    m_componentes[int(relatorio.forma)][int(relatorio.tipo)] = {membroConsulta, membroLayout.get()};
+    Query* inicio =
+        relatorio.consultaInicial ? consultaDoRelatorio(this, relatorio.consultaInicial) : nullptr;
+    m_componentes[int(relatorio.forma)][int(relatorio.tipo)] = {membroConsulta, membroLayout.get(),
+                                                                inicio};
 }
 
 Query* TF_REstornoConsumoProprio::consulta(const Estorno::Relatorio& relatorio) const {
@@ -252,6 +255,10 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
     auto fonte =
         std::make_unique<plat::querysource::QueryPartsSource>(q, partes.parametro, partes.valores);
+    if (Query* inicio = m_componentes[int(escolha.forma)][int(escolha.tipo)].inicio) {
+        Estorno::vincularParametros(*inicio, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
+        fonte->setLead(inicio, partes.colunasTardias);
+    }
     plat::querysource::QueryPartsSource* leitura = fonte.get();
     relatorio->pipeline().setSource(std::move(fonte));
     bool vazio = true;

@@ -87,6 +87,8 @@ private:
     struct Componentes {
         plat::db::Query* consulta = nullptr;
         plat::report::Report* layout = nullptr;
+        // The short statement read first (an analytic report), or nullptr.
+        plat::db::Query* inicio = nullptr;
     };
     Componentes m_componentes[2][2];
 

@@ -1,10 +1,11 @@
 // Query sources: the pipeline over a real query (exact decimals from the server, the query's
-// cursor follows the report, an auto-closing pipeline closes it when the run ends), and a
-// statement read ahead on a thread of its own.
+// cursor follows the report, an auto-closing pipeline closes it when the run ends), a
+// statement read ahead on a thread of its own, and parts read after a short lead statement.
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/QueryPartsSource.h"
 #include "platform/querysource/QueryRowSource.h"
 #include "platform/querysource/StatementPartsSource.h"
 #include "platform/report/ReadAheadSource.h"
@@ -141,4 +142,71 @@ TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
     q.paramByName(QStringLiteral("QUANTOS")).setAsInteger(2);
     q.open();
     EXPECT_EQ(q.recordCount(), 2);
+}
+
+// A short lead statement gives the first part's first rows at once, without the late column;
+// the first part's rows then complete them. A lead that is not the first part's start (the
+// data changed between the statements) stops the reading instead of showing wrong rows.
+TEST(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
+    PgTestDatabase pg;
+    plat::db::Database db;
+    db.setDatabaseName(QStringLiteral("Data_Base"));
+    db.attach(pg.handle());
+    plat::db::Query q;
+    q.setSqlText(QStringLiteral(
+        "SELECT CAST(:PARTE AS int) AS parte, g AS n, sum(g) OVER ()::numeric AS total\n"
+        "  FROM generate_series(1, 3 * CAST(:PARTE AS int)) g ORDER BY g"));
+    q.setUnidirectional(true);
+    plat::db::Query lead;
+    lead.setSqlText(QStringLiteral(
+        "SELECT CAST(:PARTE AS int) AS parte, g + CAST(:DESVIO AS int) AS n,\n"
+        "       NULL::numeric AS total\n"
+        "  FROM generate_series(1, CAST(:INICIAIS AS int)) g ORDER BY g"));
+    lead.setUnidirectional(true);
+
+    const struct {
+        int iniciais;
+        int desvio;
+        const char* erro; // part of the message, or nullptr
+    } casos[] = {{2, 0, nullptr}, {0, 0, nullptr}, {2, 1, "linha 1"}, {4, 0, "faltam linhas"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.iniciais) + " lead rows, off by " +
+                     std::to_string(c.desvio));
+        lead.paramByName(QStringLiteral("INICIAIS")).setAsInteger(c.iniciais);
+        lead.paramByName(QStringLiteral("DESVIO")).setAsInteger(c.desvio);
+        auto source = std::make_unique<plat::querysource::QueryPartsSource>(
+            &q, QStringLiteral("PARTE"), QStringList{"1", "2"});
+        source->setLead(&lead, {QStringLiteral("total")});
+        DataPipeline pipeline(QStringLiteral("ppDBPipeline"));
+        pipeline.setSource(std::move(source));
+        pipeline.open();
+        EXPECT_EQ(pipeline.fieldNames(), (QStringList{"PARTE", "N", "TOTAL"}));
+        if (c.iniciais > 0) {
+            // the lead's rows are at hand before the first part has answered
+            ASSERT_TRUE(pipeline.fetch(c.iniciais - 1, 0));
+            EXPECT_TRUE(pipeline.valueAt(0, 2).isNull());
+            EXPECT_FALSE(pipeline.rowComplete(0));
+        }
+        if (c.erro) {
+            try {
+                pipeline.readAll();
+                ADD_FAILURE() << "read without an error";
+            } catch (const plat::Exception& e) {
+                EXPECT_NE(e.message().indexOf(QString::fromLatin1(c.erro)), -1)
+                    << e.message().toStdString();
+            }
+            pipeline.cancel();
+            continue;
+        }
+        pipeline.readAll();
+        QStringList rows;
+        for (int r = 0; r < pipeline.rowCount(); ++r) {
+            EXPECT_TRUE(pipeline.rowComplete(r));
+            rows << QStringLiteral("%1:%2:%3").arg(pipeline.valueAt(r, 0).toString(),
+                                                  pipeline.valueAt(r, 1).toString(),
+                                                  pipeline.valueAt(r, 2).toString());
+        }
+        EXPECT_EQ(rows, (QStringList{"1:1:6", "1:2:6", "1:3:6", "2:1:21", "2:2:21", "2:3:21",
+                                     "2:4:21", "2:5:21", "2:6:21"}));
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/querysource/QueryPartsSource.h"
+#include "platform/report/DataPipeline.h"
 #include "platform/report/Element.h"
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
@@ -136,50 +137,66 @@ protected:
 
     // A whole year of an analytic computation read month by month, as the window and the
     // batch tool's PDF read it, taking each row when the server has sent it: the rows, in
-    // order, are the year statement's.
-    void compararLeituraPorMeses(const Estorno::Relatorio& relatorio, double empresa, double ano,
-                                 const std::string& dados) const {
+    // order, are the year statement's. The window first reads the short statement of the
+    // first month's first rows, which the month's rows then complete: the same rows again.
+    // Returns how many rows that statement gave.
+    int compararLeituraPorMeses(const Estorno::Relatorio& relatorio, double empresa, double ano,
+                                const std::string& dados) const {
         const std::string contexto = std::string(relatorio.consulta) + ", " + dados + ", company " +
                                      std::to_string(int(empresa)) + ", year " +
                                      std::to_string(int(ano));
         const Tabela doAno = executar(relatorio, empresa, QStringLiteral("00"), ano);
-
-        plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-        q.setSql(Estorno::linhasConsulta(relatorio.consulta));
-        q.setUnidirectional(true);
-        Estorno::vincularParametros(q, empresa, ano, QStringLiteral("00"));
         const Estorno::Leitura partes = Estorno::leituraPorPartes(relatorio, QStringLiteral("00"));
-        ASSERT_EQ(partes.valores.size(), 12);
-        plat::querysource::QueryPartsSource meses(&q, partes.parametro, partes.valores);
-        meses.open();
-        EXPECT_EQ(meses.atEnd(), doAno.linhas.isEmpty()) << contexto;
-        EXPECT_EQ(q.fieldNames(), doAno.colunas) << contexto;
-        QList<QStringList> lidas;
-        std::vector<QVariant> valores;
-        // every other row only once the server has sent it, as the preview reads
-        for (int i = 0;; ++i) {
-            if (i % 2 == 0)
-                while (!meses.waitReady(100)) {
-                }
-            if (!meses.readNext(valores))
-                break;
-            QStringList linha;
-            for (const QVariant& v : valores)
-                linha << (v.isNull() ? QStringLiteral("NULL")
-                          : v.metaType().id() == QMetaType::QDateTime
-                              ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                              : v.toString());
-            lidas << linha;
-        }
-        EXPECT_EQ(meses.part(), 11) << contexto;
-        ASSERT_EQ(lidas.size(), doAno.linhas.size()) << contexto;
-        for (int r = 0; r < lidas.size(); ++r)
-            if (lidas[r] != doAno.linhas[r]) {
-                ADD_FAILURE() << contexto << ": row " << r
-                              << " differs\n  months: " << lidas[r].join('|').toStdString()
-                              << "\n  year:   " << doAno.linhas[r].join('|').toStdString();
-                break;
+        EXPECT_EQ(partes.valores.size(), 12);
+        int iniciais = 0;
+        for (const bool comInicio : {false, true}) {
+            const std::string caso = contexto + (comInicio ? ", after its lead" : "");
+            plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+            q.setSql(Estorno::linhasConsulta(relatorio.consulta));
+            q.setUnidirectional(true);
+            Estorno::vincularParametros(q, empresa, ano, QStringLiteral("00"));
+            plat::db::Query inicio(nullptr, QStringLiteral("Data_Base"));
+            auto meses = std::make_unique<plat::querysource::QueryPartsSource>(
+                &q, partes.parametro, partes.valores);
+            if (comInicio) {
+                inicio.setSql(Estorno::linhasConsulta(partes.inicio.toLatin1().constData()));
+                inicio.setUnidirectional(true);
+                Estorno::vincularParametros(inicio, empresa, ano, QStringLiteral("00"));
+                meses->setLead(&inicio, partes.colunasTardias);
             }
+            plat::querysource::QueryPartsSource* fonte = meses.get();
+            fonte->open();
+            EXPECT_EQ(fonte->atEnd(), doAno.linhas.isEmpty()) << caso;
+            EXPECT_EQ(fonte->fieldNames(), doAno.colunas) << caso;
+            if (comInicio)
+                iniciais += fonte->earlyRows();
+            plat::report::DataPipeline linhas(QStringLiteral("ppDBPipeline"));
+            linhas.setSource(std::move(meses));
+            linhas.open();
+            // only what the server has sent, as the preview reads between pages
+            while (!linhas.allRowsRead())
+                if (linhas.readAvailable(5) == 0)
+                    linhas.fetch(linhas.rowCount(), 100);
+            EXPECT_EQ(fonte->part(), 11) << caso;
+            EXPECT_EQ(linhas.rowCount(), doAno.linhas.size()) << caso;
+            for (int r = 0; r < std::min(int(doAno.linhas.size()), linhas.rowCount()); ++r) {
+                QStringList linha;
+                for (int c = 0; c < linhas.fieldNames().size(); ++c) {
+                    const QVariant v = linhas.valueAt(r, c);
+                    linha << (v.isNull() ? QStringLiteral("NULL")
+                              : v.metaType().id() == QMetaType::QDateTime
+                                  ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                  : v.toString());
+                }
+                if (linha != doAno.linhas[r] || !linhas.rowComplete(r)) {
+                    ADD_FAILURE() << caso << ": row " << r
+                                  << " differs\n  months: " << linha.join('|').toStdString()
+                                  << "\n  year:   " << doAno.linhas[r].join('|').toStdString();
+                    break;
+                }
+            }
+        }
+        return iniciais;
     }
 };
 
@@ -223,10 +240,14 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
     carregar(QStringLiteral("aleatorio.sql"));
     for (const double semente : {0.11, -0.35}) {
         admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
-        for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito})
+        for (const Estorno::Relatorio* relatorio : {&kAnalitico, &kAnaliticoCredito}) {
+            int iniciais = 0;
             for (const auto& p : kAnosPorMeses)
-                compararLeituraPorMeses(*relatorio, p.empresa, p.ano,
-                                        "seed " + std::to_string(semente));
+                iniciais += compararLeituraPorMeses(*relatorio, p.empresa, p.ano,
+                                                    "seed " + std::to_string(semente));
+            // the lead statements gave rows to check
+            EXPECT_GT(iniciais, 0) << relatorio->consulta << ", seed " << semente;
+        }
     }
 }
 

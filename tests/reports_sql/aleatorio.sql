@@ -12,20 +12,31 @@
 SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS teste;
 
--- A day around 2026: often a month's last day; at midnight, a second later or any time.
+-- A day around 2026: often a month's last, first or second day; at midnight, a second later,
+-- a second before the next midnight or any time.
 CREATE FUNCTION teste.data_recente() RETURNS timestamp
 LANGUAGE sql VOLATILE AS $$
     SELECT dia + CASE WHEN r < 0.45 THEN interval '0'
                       WHEN r < 0.55 THEN interval '1 second'
+                      WHEN r < 0.62 THEN interval '1 day' - interval '1 second'
                       ELSE floor(random() * 86400) * interval '1 second' END
-      FROM (SELECT CASE WHEN random() < 0.25
+      FROM (SELECT CASE WHEN q < 0.25
                         -- the last day of a month
                         THEN date_trunc('month', timestamp '2025-12-01'
                                                  + floor(random() * 14) * interval '1 month')
                              + interval '1 month' - interval '1 day'
+                        WHEN q < 0.31
+                        -- the first or second day of 2026, where a year read by months begins
+                        THEN timestamp '2026-01-01' + floor(random() * 2) * interval '1 day'
+                        WHEN q < 0.37
+                        -- the first or second day of a month
+                        THEN date_trunc('month', timestamp '2025-12-01'
+                                                 + floor(random() * 14) * interval '1 month')
+                             + floor(random() * 2) * interval '1 day'
                         ELSE timestamp '2025-12-20' + floor(random() * 390) * interval '1 day'
                    END AS dia,
-                   random() AS r) d
+                   random() AS r
+              FROM (SELECT random() AS q) e) d
 $$;
 
 -- A time in 2014-2018, when Brazil still had daylight saving.

@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QProcess>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -494,6 +496,119 @@ END$$;)"));
     w->B_Visualiza->click();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(outras, 1);
+}
+
+// Page 1 of a year comes from the short statement of January's first day while January's own
+// statement still waits (here for a lock on a table only it reads); once it runs, its rows
+// complete the first ones with the month's figures.
+TEST_F(Janela, PageOneShowsBeforeTheFirstMonthsStatementRuns) {
+    // More than a page of own-consumption lines on the year's first day: the year's outgoing
+    // documents, moved there.
+    pg.execAdmin(QStringLiteral("CALL brexo_demo.gerar(5000)"));
+    const int ano = DataHoraServidor().date().year();
+    pg.execAdmin(QStringLiteral("UPDATE brexo_fis.nota_fiscal_saida SET data_emissao = "
+                                "make_timestamp(%1, 1, 1, 0, 0, 0) + (data_emissao - "
+                                "date_trunc('day', data_emissao)) WHERE extract(year FROM "
+                                "data_emissao) = %1")
+                     .arg(ano));
+    // January's statement reads the booked-credit categories, which wait while another session
+    // holds a lock; the first day's statement does not read them.
+    pg.execAdmin(QStringLiteral(R"(
+ALTER TABLE brexo_fis.estorno_categoria_escriturada RENAME TO estorno_categoria_escriturada_t;
+CREATE FUNCTION brexo_fis.espera_trava() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    PERFORM pg_advisory_lock_shared(4242);
+    PERFORM pg_advisory_unlock_shared(4242);
+    RETURN true;
+END$$;
+CREATE VIEW brexo_fis.estorno_categoria_escriturada AS
+    SELECT * FROM brexo_fis.estorno_categoria_escriturada_t WHERE brexo_fis.espera_trava();
+GRANT SELECT ON brexo_fis.estorno_categoria_escriturada TO PUBLIC;)"));
+    // The other session holds the lock until it is ended (or for a minute).
+    QProcess trava;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("trava"));
+    trava.setProcessEnvironment(env);
+    trava.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                 PgTestDatabase::host(), QStringLiteral("-p"),
+                 QString::number(PgTestDatabase::port()), QStringLiteral("-U"),
+                 QStringLiteral("postgres"), QStringLiteral("-d"), pg.name(), QStringLiteral("-c"),
+                 QStringLiteral("SELECT pg_advisory_lock(4242), pg_sleep(60)")});
+    const auto travando = [&] {
+        return pg.scalarAdmin(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN "
+                                             "pg_stat_activity a ON a.pid = l.pid WHERE "
+                                             "a.application_name = 'trava' AND l.granted AND "
+                                             "l.locktype = 'advisory'"))
+                   .toInt() > 0;
+    };
+    QElapsedTimer inicio;
+    inicio.start();
+    while (!travando() && inicio.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(travando());
+    const int backend = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto esperando = [&] {
+        return pg
+                   .scalarAdmin(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity "
+                                               "WHERE pid = %1")
+                                    .arg(backend))
+                   .toString() == QStringLiteral("Lock");
+    };
+    plat::report::DataPipeline& linhas = w->RB_RelatorioAnaliticos->pipeline();
+    w->show();
+    escolher(0, 0, 1, "00");
+    int paginas = 0, antes = 0, depois = 0;
+    bool completaAntes = true, completaDepois = false, lendo = true, travada = false;
+    QVariant figuraAntes, figura0, figuraMes;
+    quandoModal([&](QWidget* m) {
+        if (auto* p = qobject_cast<TF_Preview*>(m)) try {
+            QElapsedTimer espera;
+            espera.start();
+            while (espera.elapsed() < 20000 && (p->ppViewer1->pageCount() < 1 || !esperando()))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            paginas = p->ppViewer1->pageCount();
+            travada = esperando();
+            const int estornar = linhas.column(QStringLiteral("ICMS_ESTORNAR"));
+            antes = linhas.rowCount();
+            completaAntes = linhas.rowComplete(0);
+            figuraAntes = linhas.valueAt(0, estornar);
+            pg.execAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                        "pg_stat_activity WHERE application_name = 'trava'"));
+            while (espera.elapsed() < 60000 && p->ppViewer1->reading())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            lendo = p->ppViewer1->reading();
+            depois = linhas.rowCount();
+            completaDepois = linhas.rowComplete(0);
+            figura0 = linhas.valueAt(0, estornar);
+            // the last row of January, which came with its statement
+            const int mes = linhas.column(QStringLiteral("MES"));
+            int ultima = depois - 1;
+            while (ultima > 0 && linhas.valueAt(ultima, mes).toString() != QStringLiteral("01"))
+                --ultima;
+            figuraMes = linhas.valueAt(ultima, estornar);
+            EXPECT_GE(ultima, antes);
+        } catch (const plat::Exception& e) {
+            erros << e.message();
+        } catch (const std::exception& e) {
+            erros << QString::fromUtf8(e.what());
+        }
+        if (QApplication::activeModalWidget() == m)
+            m->close();
+    });
+    w->B_Visualiza->click();
+    trava.waitForFinished(10000);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(travada);
+    EXPECT_GE(paginas, 1);
+    ASSERT_GT(antes, 0);
+    EXPECT_FALSE(completaAntes);
+    EXPECT_TRUE(figuraAntes.isNull());
+    EXPECT_FALSE(lendo);
+    EXPECT_GT(depois, antes);
+    EXPECT_TRUE(completaDepois);
+    EXPECT_FALSE(figura0.isNull());
+    EXPECT_EQ(figura0.toString().toStdString(), figuraMes.toString().toStdString());
 }
 
 } // namespace

@@ -126,6 +126,9 @@ bench_db() {
     if [ "$loaded" != "demo $size" ]; then
         load_host_db "$db" "$size" >&2
         psql -X -q -d postgres -c "COMMENT ON DATABASE $db IS 'demo $size'" >/dev/null
+    else
+        # a kept demo gets the plug-in's migrations added since it was loaded
+        install_plugin_db "$db" >&2
     fi
     export ESTORNO_CONFIG="$BENCH_OUT/estorno.ini"
     (umask 077; printf '[database]\nserver_name="host=%s port=%s dbname=%s"\nuser_name=brexo_app\nrole_password=%s\n' \

@@ -25,7 +25,8 @@ const Relatorio kRelatorios[] = {
      .consulta = "Qr_RelatorioAnaliticoEstornoCredito",
      .parametroDoMes = "APURACAO_MES",
      .consultaInicial = "Qr_RelatorioAnaliticoEstornoCreditoInicio",
-     .colunasTardias = "ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ICMS_ESTORNAR,CREDITO_APROPRIADO",
+     .colunasTardias = "SAIDA_BENEFICIADAS,MEDIA_SAIDAS,SAIDA_SEM_RETORNO,MEDIA_SEM_RETORNO,"
+                       "ESCRITURADO,DEVOLUCAO,CREDITO,FATOR,ICMS_ESTORNAR,CREDITO_APROPRIADO",
      .criarLayout = criarRB_RelatorioAnaliticosEstornoCredito,
      .cabecalho = {.logo = "ppImg_AnaliticoEstornoEmpresa",
                    .empresa = "ppLbl_AnaliticoEstornoEmpresa",

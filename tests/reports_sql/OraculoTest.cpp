@@ -251,6 +251,30 @@ TEST_F(Oraculo, AYearReadMonthByMonthGivesTheYearsRowsInOrder) {
     }
 }
 
+// The credit reversal's first rows are read without the companies' month figures, which
+// order lines alike in every other key but stored in different years: the first rows stop
+// before such lines rather than guess their order. Here the first day (issued in April 2000,
+// the first month's name, the first kind) has one document, then one stored in two years
+// whose figures put the larger amount first.
+TEST_F(Oraculo, TheFirstRowsStopBeforeLinesTheCompaniesFiguresOrder) {
+    carregar(QStringLiteral("aleatorio.sql"));
+    admin(QStringLiteral("SELECT teste.gerar_aleatorio(0.11, 800)"));
+    admin(QStringLiteral(R"(
+INSERT INTO brexo_fis.estorno_cred_prop_sai_benef
+       (codigo_empresa, ano, mes, tipo, id_nota_fiscal, documento, especie, serie, data_emissao,
+        data_saida_entrada, categoria, sequencial_categoria_pedido, descricao_categoria_pedido,
+        codigo_material, codigo_produto, descricao, cst_icms, cfop, valor_contabil,
+        base_calculo_icms, aliquota_icms, aliquota_reducao_icms, valor_icms, escriturado,
+        devolucao, consumo_proprio, faturamento)
+VALUES (1, 2026, '01', 0, 990001, 990001, 'NFE', '1', '2000-04-01 08:00', '2026-01-15', 1, 1,
+        'Pedido 1', 1, 1, 'Arroz', '000', 5101, 10, 10, 18, 0, 1.80, 1.80, 0, 0, 0),
+       (1, 2026, '01', 0, 990002, 990002, 'NFE', '1', '2000-04-01 09:00', '2026-01-15', 1, 1,
+        'Pedido 1', 1, 1, 'Arroz', '000', 5101, 30, 30, 18, 0, 5.40, 5.40, 0, 0, 0),
+       (1, 2025, '01', 0, 990002, 990002, 'NFE', '1', '2000-04-01 09:00', '2026-01-15', 1, 1,
+        'Pedido 1', 1, 1, 'Arroz', '000', 5101, 20, 20, 18, 0, 3.60, 3.60, 0, 1000000, 0))"));
+    EXPECT_EQ(compararLeituraPorMeses(kAnaliticoCredito, 1, 2026, "twins of two stored years"), 1);
+}
+
 // Another maker's host keeps only what the contract lists: its views may be tables, its
 // tables have no ids, no columns beyond the listed ones and none of our indexes. The report's
 // statements, and a year read month by month, still equal the plain readings there.

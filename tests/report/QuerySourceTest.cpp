@@ -158,10 +158,10 @@ TEST(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
         "  FROM generate_series(1, 3 * CAST(:PARTE AS int)) g ORDER BY g"));
     q.setUnidirectional(true);
     plat::db::Query lead;
-    lead.setSqlText(QStringLiteral(
-        "SELECT CAST(:PARTE AS int) AS parte, g + CAST(:DESVIO AS int) AS n,\n"
-        "       NULL::numeric AS total\n"
-        "  FROM generate_series(1, CAST(:INICIAIS AS int)) g ORDER BY g"));
+    lead.setSqlText(
+        QStringLiteral("SELECT CAST(:PARTE AS int) AS parte, g + CAST(:DESVIO AS int) AS n,\n"
+                       "       NULL::numeric AS total\n"
+                       "  FROM generate_series(1, CAST(:INICIAIS AS int)) g ORDER BY g"));
     lead.setUnidirectional(true);
 
     const struct {
@@ -170,8 +170,7 @@ TEST(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
         const char* erro; // part of the message, or nullptr
     } casos[] = {{2, 0, nullptr}, {0, 0, nullptr}, {2, 1, "linha 1"}, {4, 0, "faltam linhas"}};
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::to_string(c.iniciais) + " lead rows, off by " +
-                     std::to_string(c.desvio));
+        SCOPED_TRACE(std::to_string(c.iniciais) + " lead rows, off by " + std::to_string(c.desvio));
         lead.paramByName(QStringLiteral("INICIAIS")).setAsInteger(c.iniciais);
         lead.paramByName(QStringLiteral("DESVIO")).setAsInteger(c.desvio);
         auto source = std::make_unique<plat::querysource::QueryPartsSource>(
@@ -202,9 +201,9 @@ TEST(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
         QStringList rows;
         for (int r = 0; r < pipeline.rowCount(); ++r) {
             EXPECT_TRUE(pipeline.rowComplete(r));
-            rows << QStringLiteral("%1:%2:%3").arg(pipeline.valueAt(r, 0).toString(),
-                                                  pipeline.valueAt(r, 1).toString(),
-                                                  pipeline.valueAt(r, 2).toString());
+            rows << QStringLiteral("%1:%2:%3")
+                        .arg(pipeline.valueAt(r, 0).toString(), pipeline.valueAt(r, 1).toString(),
+                             pipeline.valueAt(r, 2).toString());
         }
         EXPECT_EQ(rows, (QStringList{"1:1:6", "1:2:6", "1:3:6", "2:1:21", "2:2:21", "2:3:21",
                                      "2:4:21", "2:5:21", "2:6:21"}));

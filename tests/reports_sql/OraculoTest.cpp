@@ -156,8 +156,8 @@ protected:
             q.setUnidirectional(true);
             Estorno::vincularParametros(q, empresa, ano, QStringLiteral("00"));
             plat::db::Query inicio(nullptr, QStringLiteral("Data_Base"));
-            auto meses = std::make_unique<plat::querysource::QueryPartsSource>(
-                &q, partes.parametro, partes.valores);
+            auto meses = std::make_unique<plat::querysource::QueryPartsSource>(&q, partes.parametro,
+                                                                               partes.valores);
             if (comInicio) {
                 inicio.setSql(Estorno::linhasConsulta(partes.inicio.toLatin1().constData()));
                 inicio.setUnidirectional(true);

@@ -23,11 +23,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QProcess>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -549,10 +549,9 @@ GRANT SELECT ON brexo_fis.estorno_categoria_escriturada TO PUBLIC;)"));
     ASSERT_TRUE(travando());
     const int backend = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     const auto esperando = [&] {
-        return pg
-                   .scalarAdmin(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity "
-                                               "WHERE pid = %1")
-                                    .arg(backend))
+        return pg.scalarAdmin(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity "
+                                             "WHERE pid = %1")
+                                  .arg(backend))
                    .toString() == QStringLiteral("Lock");
     };
     plat::report::DataPipeline& linhas = w->RB_RelatorioAnaliticos->pipeline();
@@ -562,37 +561,38 @@ GRANT SELECT ON brexo_fis.estorno_categoria_escriturada TO PUBLIC;)"));
     bool completaAntes = true, completaDepois = false, lendo = true, travada = false;
     QVariant figuraAntes, figura0, figuraMes;
     quandoModal([&](QWidget* m) {
-        if (auto* p = qobject_cast<TF_Preview*>(m)) try {
-            QElapsedTimer espera;
-            espera.start();
-            while (espera.elapsed() < 20000 && (p->ppViewer1->pageCount() < 1 || !esperando()))
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            paginas = p->ppViewer1->pageCount();
-            travada = esperando();
-            const int estornar = linhas.column(QStringLiteral("ICMS_ESTORNAR"));
-            antes = linhas.rowCount();
-            completaAntes = linhas.rowComplete(0);
-            figuraAntes = linhas.valueAt(0, estornar);
-            pg.execAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                        "pg_stat_activity WHERE application_name = 'trava'"));
-            while (espera.elapsed() < 60000 && p->ppViewer1->reading())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            lendo = p->ppViewer1->reading();
-            depois = linhas.rowCount();
-            completaDepois = linhas.rowComplete(0);
-            figura0 = linhas.valueAt(0, estornar);
-            // the last row of January, which came with its statement
-            const int mes = linhas.column(QStringLiteral("MES"));
-            int ultima = depois - 1;
-            while (ultima > 0 && linhas.valueAt(ultima, mes).toString() != QStringLiteral("01"))
-                --ultima;
-            figuraMes = linhas.valueAt(ultima, estornar);
-            EXPECT_GE(ultima, antes);
-        } catch (const plat::Exception& e) {
-            erros << e.message();
-        } catch (const std::exception& e) {
-            erros << QString::fromUtf8(e.what());
-        }
+        if (auto* p = qobject_cast<TF_Preview*>(m))
+            try {
+                QElapsedTimer espera;
+                espera.start();
+                while (espera.elapsed() < 20000 && (p->ppViewer1->pageCount() < 1 || !esperando()))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                paginas = p->ppViewer1->pageCount();
+                travada = esperando();
+                const int estornar = linhas.column(QStringLiteral("ICMS_ESTORNAR"));
+                antes = linhas.rowCount();
+                completaAntes = linhas.rowComplete(0);
+                figuraAntes = linhas.valueAt(0, estornar);
+                pg.execAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                            "pg_stat_activity WHERE application_name = 'trava'"));
+                while (espera.elapsed() < 60000 && p->ppViewer1->reading())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                lendo = p->ppViewer1->reading();
+                depois = linhas.rowCount();
+                completaDepois = linhas.rowComplete(0);
+                figura0 = linhas.valueAt(0, estornar);
+                // the last row of January, which came with its statement
+                const int mes = linhas.column(QStringLiteral("MES"));
+                int ultima = depois - 1;
+                while (ultima > 0 && linhas.valueAt(ultima, mes).toString() != QStringLiteral("01"))
+                    --ultima;
+                figuraMes = linhas.valueAt(ultima, estornar);
+                EXPECT_GE(ultima, antes);
+            } catch (const plat::Exception& e) {
+                erros << e.message();
+            } catch (const std::exception& e) {
+                erros << QString::fromUtf8(e.what());
+            }
         if (QApplication::activeModalWidget() == m)
             m->close();
     });

@@ -77,7 +77,8 @@ void QueryPartsSource::readLead() {
 
 void QueryPartsSource::checkEarly(const std::vector<QVariant>& values, int row) const {
     const std::vector<QVariant>& early = m_early[size_t(row)];
-    bool same = values.size() == early.size() && m_query->fieldNames() == m_earlyNames;
+    // The columns are the same for every row of the part: compared once, on its first.
+    bool same = values.size() == early.size() && (row > 0 || m_query->fieldNames() == m_earlyNames);
     for (size_t c = 0; same && c < values.size(); ++c)
         if (std::find(m_lateColumns.begin(), m_lateColumns.end(), int(c)) == m_lateColumns.end())
             same = values[c] == early[c];
@@ -96,10 +97,6 @@ QMetaType QueryPartsSource::fieldType(int column) const {
         return QueryRowSource::fieldType(column);
     return column >= 0 && size_t(column) < m_earlyTypes.size() ? m_earlyTypes[size_t(column)]
                                                                : QMetaType();
-}
-
-bool QueryPartsSource::available() const {
-    return QueryRowSource::available() || (m_part >= 0 && m_earlyHandedOut < m_early.size());
 }
 
 QueryPartsSource::Step QueryPartsSource::step(bool wait) {

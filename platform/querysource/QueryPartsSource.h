@@ -30,7 +30,6 @@ public:
     quint64 generation() const override { return m_generation; }
     QStringList fieldNames() const override;
     QMetaType fieldType(int column) const override;
-    bool available() const override;
     int earlyRows() const override { return int(m_early.size()); }
     int completedRow() const override { return m_completed; }
     const std::vector<int>& completedColumns() const override { return m_lateColumns; }

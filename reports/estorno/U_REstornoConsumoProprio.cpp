@@ -255,7 +255,8 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
     const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
     auto fonte =
         std::make_unique<plat::querysource::QueryPartsSource>(q, partes.parametro, partes.valores);
-    if (Query* inicio = m_componentes[int(escolha.forma)][int(escolha.tipo)].inicio) {
+    if (!partes.inicio.isEmpty()) {
+        Query* inicio = m_componentes[int(escolha.forma)][int(escolha.tipo)].inicio;
         Estorno::vincularParametros(*inicio, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
         fonte->setLead(inicio, partes.colunasTardias);
     }

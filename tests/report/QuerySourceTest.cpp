@@ -18,11 +18,18 @@
 
 using namespace plat::report;
 
-TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
+// A test database, as the session's "Data_Base", for every test here.
+class QuerySource : public ::testing::Test {
+protected:
+    QuerySource() {
+        db.setDatabaseName(QStringLiteral("Data_Base"));
+        db.attach(pg.handle());
+    }
     PgTestDatabase pg;
     plat::db::Database db;
-    db.setDatabaseName(QStringLiteral("Data_Base"));
-    db.attach(pg.handle());
+};
+
+TEST_F(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
     plat::db::Query q;
     // 3000 lines of 0.10 and one of 1e-15 would drift in floating point.
     q.setSqlText(QStringLiteral(
@@ -77,11 +84,7 @@ TEST(QuerySource, SumsServerDecimalsExactlyAndClosesTheQuery) {
 // from libpq, while this thread keeps its query and database. Rows come in order across
 // parts (an empty part among them), a server error reaches the reader here, and closing
 // before the end cancels what the server is still sending.
-TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
-    PgTestDatabase pg;
-    plat::db::Database db;
-    db.setDatabaseName(QStringLiteral("Data_Base"));
-    db.attach(pg.handle());
+TEST_F(QuerySource, StatementInPartsReadAheadOnAThread) {
     plat::db::Query q;
     q.setSqlText(
         QStringLiteral("SELECT CAST(:PARTE AS int) AS parte, g AS n, g * 0.25 AS valor\n"
@@ -147,11 +150,7 @@ TEST(QuerySource, StatementInPartsReadAheadOnAThread) {
 // A short lead statement gives the first part's first rows at once, without the late column;
 // the first part's rows then complete them. A lead that is not the first part's start (the
 // data changed between the statements) stops the reading instead of showing wrong rows.
-TEST(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
-    PgTestDatabase pg;
-    plat::db::Database db;
-    db.setDatabaseName(QStringLiteral("Data_Base"));
-    db.attach(pg.handle());
+TEST_F(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
     plat::db::Query q;
     q.setSqlText(QStringLiteral(
         "SELECT CAST(:PARTE AS int) AS parte, g AS n, sum(g) OVER ()::numeric AS total\n"

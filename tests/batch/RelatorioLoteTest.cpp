@@ -291,12 +291,15 @@ private:
 };
 
 // The process id of a backend waiting for the lock on the rule table, once one waits
-// (esperando) or once none does any more; empty when that does not come within a minute.
+// (esperando) or once none does any more; empty when that does not come within a minute. Only
+// this test's database counts: another's, from the same template, has the same table number.
 QString esperarPelaTrava(const Administrador& admin, bool esperando) {
     for (int i = 0; i < 1200; ++i) {
         const QString pid = admin.exec(
             QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted "
-                           "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass"));
+                           "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass "
+                           "AND database = (SELECT oid FROM pg_database "
+                           "WHERE datname = current_database())"));
         if (pid.isEmpty() != esperando)
             return esperando ? pid : QStringLiteral("nenhum");
         QThread::msleep(50);

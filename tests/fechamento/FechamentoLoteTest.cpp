@@ -407,7 +407,9 @@ TEST_F(FechamentoLote, BadArgumentsAndRightsExitTwo) {
 }
 
 // A signal while a group's statement runs (held up by a lock on a rule table): every
-// statement cancelled, nothing kept, the earlier close as it was, its record too.
+// statement cancelled, nothing kept, the earlier close as it was, its record too. The wait is
+// looked for in this test's database only: another test's, made from the same template, has
+// the table under the same number.
 TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
     const QString raiz = pasta("i");
     ASSERT_EQ(rodar(fechar(raiz, QStringLiteral("05"))).codigo, 0);
@@ -433,7 +435,9 @@ TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
                                    .exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT "
                                                         "granted AND relation = "
                                                         "'brexo_fis.estorno_consumo_proprio'::"
-                                                        "regclass LIMIT 1"))
+                                                        "regclass AND database = (SELECT oid "
+                                                        "FROM pg_database WHERE datname = "
+                                                        "current_database()) LIMIT 1"))
                                    .isEmpty();
                     if (!esperou)
                         QThread::msleep(50);

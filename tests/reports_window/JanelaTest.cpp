@@ -538,7 +538,8 @@ GRANT SELECT ON brexo_fis.estorno_categoria_escriturada TO PUBLIC;)"));
     const auto travando = [&] {
         return pg.scalarAdmin(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN "
                                              "pg_stat_activity a ON a.pid = l.pid WHERE "
-                                             "a.application_name = 'trava' AND l.granted AND "
+                                             "a.application_name = 'trava' AND a.datname = "
+                                             "current_database() AND l.granted AND "
                                              "l.locktype = 'advisory'"))
                    .toInt() > 0;
     };
@@ -574,7 +575,8 @@ GRANT SELECT ON brexo_fis.estorno_categoria_escriturada TO PUBLIC;)"));
                 completaAntes = linhas.rowComplete(0);
                 figuraAntes = linhas.valueAt(0, estornar);
                 pg.execAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                            "pg_stat_activity WHERE application_name = 'trava'"));
+                                            "pg_stat_activity WHERE application_name = 'trava' "
+                                            "AND datname = current_database()"));
                 while (espera.elapsed() < 60000 && p->ppViewer1->reading())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 lendo = p->ppViewer1->reading();

@@ -31,6 +31,22 @@ void exigirVisivel(int empresa, const QString& banco) {
         QStringLiteral("o usuário não tem permissão para ver a empresa %1").arg(empresa));
 }
 
+void exigirTodasVisiveis(const QList<int>& empresas, const QString& oque, const QString& banco) {
+    const QList<int> podeVer = visiveis(banco);
+    QStringList faltam;
+    for (int e : empresas)
+        if (!podeVer.contains(e))
+            faltam << QString::number(e);
+    if (faltam.isEmpty())
+        return;
+    throw SemPermissao(
+        (faltam.size() == 1
+             ? QStringLiteral("o usuário não tem permissão para ver a empresa %1 (%2)")
+             : QStringLiteral("o usuário não tem permissão para ver as empresas "
+                              "%1 (%2)"))
+            .arg(faltam.join(QStringLiteral(", ")), oque));
+}
+
 QList<int> visiveis(const QString& banco) {
     Query q(nullptr, banco);
     q.setSql({QStringLiteral("SELECT codigo_empresa AS \"E\" FROM brexo_fis.empresa"),

@@ -23,6 +23,10 @@ bool visivel(int empresa, const QString& banco = kBancoPadrao);
 // Raises SemPermissao: "a empresa N não existe" or "o usuário não tem permissão para ver a
 // empresa N".
 void exigirVisivel(int empresa, const QString& banco = kBancoPadrao);
+// Raises SemPermissao naming every company of the list the user may not see:
+// "o usuário não tem permissão para ver as empresas 3, 125 (de <oque>)".
+void exigirTodasVisiveis(const QList<int>& empresas, const QString& oque,
+                         const QString& banco = kBancoPadrao);
 // Every company the user may see, in code order; empty when none.
 QList<int> visiveis(const QString& banco = kBancoPadrao);
 // What a run is refused with when the user may see no company at all.

@@ -2,8 +2,8 @@
 // connection, and offers the report window from its menu.
 #include "host/app/HostSession.h"
 #include "host/app/PluginLoader.h"
-#include "host/app/TraducaoLinhaDeComando.h"
 #include "platform/app/Exceptions.h"
+#include "platform/app/TraducaoLinhaDeComando.h"
 #include "platform/db/Database.h"
 
 #include <QAction>

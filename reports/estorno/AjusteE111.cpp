@@ -4,6 +4,7 @@
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
+#include "reports/estorno/Periodo.h"
 #include "session/DireitoEmpresa.h"
 
 #include <QRegularExpression>
@@ -32,9 +33,7 @@ QString nomeTipo(bool estornoCredito) {
 }
 
 bool mesValido(const QString& mes) {
-    bool ok = false;
-    const int n = mes.toInt(&ok);
-    return ok && mes.size() == 2 && n >= 1 && n <= 12;
+    return Periodo::lerMes(mes, false) == mes;
 }
 
 // What the file cannot carry in a field: its separator, line breaks and other control
@@ -66,8 +65,9 @@ Decimal estornoDoMes(int empresa, int ano, const QString& mes, bool estornoCredi
             .consulta));
     vincularParametros(consulta, empresa, ano, mes);
     consulta.open();
-    const int coluna = consulta.fieldNames().indexOf(
-        estornoCredito ? QStringLiteral("ESTORNO") : QStringLiteral("ICMS_ESTORNAR"));
+    const int coluna = consulta.fieldNames().indexOf(QString::fromLatin1(
+        relatorio(Forma::Sintetico, estornoCredito ? Tipo::EstornoCredito : Tipo::ConsumoProprio)
+            .colunaDoValor));
     if (coluna < 0)
         throw plat::Exception(QStringLiteral("A consulta do relatório sintético não tem a coluna "
                                              "do estorno."));
@@ -80,7 +80,8 @@ Decimal estornoDoMes(int empresa, int ano, const QString& mes, bool estornoCredi
     return soma;
 }
 
-AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estornoCredito) {
+AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estornoCredito,
+                           const std::optional<Decimal>& valorDoMes) {
     if (!mesValido(mes))
         throw plat::Exception(
             QStringLiteral("A EFD é mensal: informe um mês de 01 a 12 (não \"%1\").").arg(mes));
@@ -123,7 +124,8 @@ AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estorn
                            "ISO-8859-1): \"%3\".")
                 .arg(QString::number(empresa), tipo, descricao));
 
-    const Decimal exato = estornoDoMes(empresa, ano, mes, estornoCredito);
+    const Decimal exato =
+        valorDoMes ? *valorDoMes : estornoDoMes(empresa, ano, mes, estornoCredito);
     ajuste.valor = exato.rounded(2);
     const QString periodo = QStringLiteral("%1/%2").arg(mes).arg(ano, 4, 10, QLatin1Char('0'));
     if (exato.isNegative())

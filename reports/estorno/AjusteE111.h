@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace Estorno {
 
@@ -45,8 +46,10 @@ plat::report::Decimal estornoDoMes(int empresa, int ano, const QString& mes, boo
 // The E111 line of the month: the configured code and description (the description
 // followed by " MM/YYYY"), and the month's reversal rounded half up to the cent. Raises
 // EEmpresaInvalida, EAjusteNaoConfigurado or ESemEstorno, with a message naming company
-// and kind; plat::Exception for a month that is not 01 to 12.
-AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estornoCredito);
+// and kind; plat::Exception for a month that is not 01 to 12. With valorDoMes (the month's
+// figure a run has already read, as estornoDoMes gives it), the computation is not run again.
+AjusteE111 ajusteE111DoMes(int empresa, int ano, const QString& mes, bool estornoCredito,
+                           const std::optional<plat::report::Decimal>& valorDoMes = {});
 
 // The line as it goes into the file: fields between "|", the value with two decimals after
 // a comma and no thousands separator, ended by CR LF, in ISO-8859-1 as the EFD file is.

@@ -1,47 +1,61 @@
 #include "reports/estorno/FechamentoEstorno.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/report/DataPipeline.h"
 #include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/Periodo.h"
 
 using plat::report::Decimal;
 
 namespace Estorno {
 
+QStringList sqlFechamentoVigente() {
+    return {
+        QStringLiteral("SELECT f.id_fechamento AS \"ID\","),
+        QStringLiteral("       to_char(f.fechado_em, 'DD/MM/YYYY') AS \"DATA\","),
+        QStringLiteral("       to_char(f.fechado_em, 'DD/MM/YYYY HH24:MI') AS \"QUANDO\","),
+        QStringLiteral("       f.usuario AS \"USUARIO\", f.pasta AS \"PASTA\","),
+        QStringLiteral("       g.tipo AS \"TIPO\", CAST(g.valor AS text) AS \"VALOR\","),
+        QStringLiteral("       g.linhas AS \"LINHAS\", g.sha256 AS \"SHA256\""),
+        QStringLiteral("  FROM brexo_fis.estorno_fechamento_grupo g"),
+        QStringLiteral(
+            "  JOIN brexo_fis.estorno_fechamento f ON f.id_fechamento = g.id_fechamento"),
+        // The group of the company as the reports read it: the same trimmed CNPJ, or the
+        // company alone when its CNPJ is empty.
+        QStringLiteral("  JOIN (SELECT DISTINCT codigo_empresa, COALESCE(TRIM(cgc), '') AS cnpj"),
+        QStringLiteral("          FROM brexo_fis.empresa"),
+        QStringLiteral("         WHERE codigo_empresa = CAST(:EMPRESA AS numeric)) e"),
+        QStringLiteral(
+            "    ON g.cnpj = e.cnpj AND (e.cnpj <> '' OR g.codigo_empresa = e.codigo_empresa)"),
+        QStringLiteral(" WHERE g.ano = CAST(:ANO AS integer) AND g.mes = CAST(:MES AS integer)"),
+        QStringLiteral("   AND g.substituido_em IS NULL"),
+        QStringLiteral("   AND (CAST(:TIPO AS text) = '' OR g.tipo = CAST(:TIPO AS text))"),
+        QStringLiteral(" ORDER BY g.tipo"),
+    };
+}
+
 std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relatorio, int empresa,
                                                          int ano, const QString& mes,
                                                          const QString& banco) {
-    bool ok = false;
-    const int numero = mes.toInt(&ok);
-    if (!ok || numero < 1 || numero > 12)
+    const auto numero = Periodo::lerMes(mes, false);
+    if (!numero || *numero != mes)
         return std::nullopt;
     plat::db::Query q(nullptr, banco);
-    q.setSql({
-        QStringLiteral("SELECT to_char(f.fechado_em, 'DD/MM/YYYY') AS \"DATA\","),
-        QStringLiteral("       CAST(g.valor AS text) AS \"VALOR\""),
-        QStringLiteral("  FROM brexo_fis.empresa e"),
-        QStringLiteral("  JOIN brexo_fis.estorno_fechamento_grupo g"),
-        QStringLiteral("    ON g.codigo_empresa = e.codigo_empresa"),
-        QStringLiteral("    OR (TRIM(e.cgc) <> '' AND g.cnpj = TRIM(e.cgc))"),
-        QStringLiteral(
-            "  JOIN brexo_fis.estorno_fechamento f ON f.id_fechamento = g.id_fechamento"),
-        QStringLiteral(" WHERE e.codigo_empresa = CAST(:EMPRESA AS numeric)"),
-        QStringLiteral("   AND f.ano = CAST(:ANO AS integer) AND f.mes = CAST(:MES AS integer)"),
-        QStringLiteral("   AND g.tipo = CAST(:TIPO AS text)"),
-        QStringLiteral(" ORDER BY f.fechado_em DESC, f.id_fechamento DESC"),
-        QStringLiteral(" LIMIT 1"),
-    });
+    q.setSql(sqlFechamentoVigente());
     q.paramByName(QStringLiteral("EMPRESA")).setAsInteger(empresa);
     q.paramByName(QStringLiteral("ANO")).setAsInteger(ano);
-    q.paramByName(QStringLiteral("MES")).setAsInteger(numero);
+    q.paramByName(QStringLiteral("MES")).setAsInteger(mes.toInt());
     q.paramByName(QStringLiteral("TIPO"))
-        .setAsString(relatorio.tipo == Tipo::EstornoCredito ? QStringLiteral("CREDITO")
-                                                            : QStringLiteral("CONSUMO"));
+        .setAsString(QString::fromLatin1(relatorio.tipoRegistrado));
     try {
         q.open();
-    } catch (const plat::Exception&) {
-        // A database not yet upgraded has no record: the report runs as before.
+    } catch (const plat::db::EDatabaseError& e) {
+        // A database not yet upgraded has no record (undefined table or column): the report
+        // runs as before. Anything else, a lost connection among them, is an error.
+        if (e.nativeCode() != QLatin1String("42P01") && e.nativeCode() != QLatin1String("42703"))
+            throw;
         return std::nullopt;
     }
     if (q.isEmpty())
@@ -53,8 +67,9 @@ std::optional<FechamentoRegistrado> fechamentoRegistrado(const Relatorio& relato
 std::optional<Decimal> valorDoMes(const Relatorio& relatorio, plat::report::DataPipeline& linhas) {
     const QStringList nomes = linhas.fieldNames();
     const bool credito = relatorio.tipo == Tipo::EstornoCredito;
-    const int valor = int(nomes.indexOf(relatorio.forma == Forma::Sintetico && credito
-                                            ? QStringLiteral("ESTORNO")
+    // The synthetic figure's column, or the month's figure every own-consumption line carries.
+    const int valor = int(nomes.indexOf(relatorio.forma == Forma::Sintetico
+                                            ? QString::fromLatin1(relatorio.colunaDoValor)
                                             : QStringLiteral("ICMS_ESTORNAR")));
     if (valor < 0)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "platform/report/Decimal.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace plat::report {
@@ -19,7 +20,13 @@ struct FechamentoRegistrado {
     QString data;                // "05/04/2026"
 };
 
-// The latest close of the month (mes "01" to "12") of the company's group for the report's
+// The current close of a month for the CNPJ group of a company (:EMPRESA, :ANO, :MES as a
+// number, :TIPO "CONSUMO", "CREDITO" or empty for both): one row per kind, with the close's
+// id, date ("DATA"), date and time ("QUANDO"), user, folder, figure, rows and fingerprint.
+// The one statement the window and the month close ask it with.
+QStringList sqlFechamentoVigente();
+
+// The current close of the month (mes "01" to "12") of the company's group for the report's
 // kind; nothing for the whole year, a month never closed, or a database without the close's
 // tables. One small statement on the alias's connection.
 std::optional<FechamentoRegistrado>

@@ -2,6 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "reports/estorno/ConsultasEstorno.h"
+#include "reports/estorno/Periodo.h"
 #include "session/U_FuncoesServidor.h"
 
 namespace Estorno {
@@ -43,13 +44,7 @@ QStringList itensOpcoes() {
 }
 
 int anoCalendario(int digitado, int anoCorrente) {
-    if (digitado < 0 || digitado > 99)
-        return digitado;
-    const int seculo = anoCorrente - anoCorrente % 100;
-    const bool correnteNaPrimeiraMetade = anoCorrente % 100 < 50;
-    if (digitado < 50)
-        return correnteNaPrimeiraMetade ? seculo + digitado : seculo + 100 + digitado;
-    return correnteNaPrimeiraMetade ? seculo - 100 + digitado : seculo + digitado;
+    return Periodo::anoCalendario(digitado, anoCorrente);
 }
 
 int anoDoRelatorio(int digitado) {

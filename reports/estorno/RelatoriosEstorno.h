@@ -35,6 +35,13 @@ struct Relatorio {
     // the columns (comma-separated) it leaves for the month's statement to fill in.
     const char* consultaInicial;
     const char* colunasTardias;
+    // The column of the month's figure (synthetic: summed over the month's rows) or of a
+    // document's part of it (analytic: summed over the document's lines).
+    const char* colunaDoValor;
+    // The kind as the batch tool names it ("consumo", "credito") and as the month close
+    // records it ("CONSUMO", "CREDITO").
+    const char* nomeTipo;
+    const char* tipoRegistrado;
     // A new layout (RB_...), not yet bound to rows.
     std::unique_ptr<plat::report::Report> (*criarLayout)();
     ElementosCabecalho cabecalho;

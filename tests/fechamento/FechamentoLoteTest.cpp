@@ -1,7 +1,7 @@
 // The month close as a fiscal team runs it from the batch tool: every group's files written
 // whole or not at all, proven by sha256sum, the record it leaves, and the later check that
 // names what changed.
-#include "tests/support/PgTestDatabase.h"
+#include "tests/fechamento/FechamentoFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,191 +22,7 @@
 
 namespace {
 
-struct Resultado {
-    int codigo;
-    QString saida;
-    QString erro;
-};
-
-QString rodarPrograma(const QString& programa, const QStringList& args,
-                      const QString& pasta = QString(), int* codigo = nullptr) {
-    QProcess p;
-    if (!pasta.isEmpty())
-        p.setWorkingDirectory(pasta);
-    p.start(programa, args);
-    p.waitForFinished(60000);
-    if (codigo)
-        *codigo = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString textoDoPdf(const QString& arquivo) {
-    return rodarPrograma(QStringLiteral("pdftotext"),
-                         {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-}
-
-// A superuser connection of the test's own, that can hold a transaction open.
-class Administrador {
-public:
-    explicit Administrador(const QString& banco) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nome);
-        db.setHostName(PgTestDatabase::host());
-        db.setPort(PgTestDatabase::port());
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(banco);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-    }
-    ~Administrador() {
-        QSqlDatabase::database(m_nome, false).close();
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-    QString exec(const QString& sql) const {
-        QSqlQuery q(QSqlDatabase::database(m_nome, false));
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        return q.next() ? q.value(0).toString() : QString();
-    }
-
-private:
-    QString m_nome = QStringLiteral("administrador");
-};
-
-// A hot standby of the test server on the loopback: a second private server made with
-// pg_basebackup -R, streaming from the first. Stopped and removed at the end.
-class Replica {
-public:
-    explicit Replica(int porta) : m_porta(porta) {
-        QByteArray modelo =
-            QDir::temp().filePath(QStringLiteral("estorno-replica-XXXXXX")).toLocal8Bit();
-        if (!::mkdtemp(modelo.data()))
-            throw std::runtime_error("mkdtemp");
-        m_pasta = QString::fromLocal8Bit(modelo);
-        shell(QStringLiteral(
-            "set -e; D=\"$1\"; P=\"$2\"; B=/usr/lib/postgresql/15/bin\n"
-            "pg() { if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- \"$@\"; else \"$@\"; fi; "
-            "}\n"
-            "chmod 755 \"$D\"; if [ \"$(id -u)\" = 0 ]; then chown postgres: \"$D\"; fi\n"
-            "pg \"$B/pg_basebackup\" -D \"$D/data\" -R -c fast -X stream -h \"$PGHOST\" -p "
-            "\"$PGPORT\" -U "
-            "postgres\n"
-            "pg mkdir -p \"$D/sock\"\n"
-            "pg \"$B/pg_ctl\" -D \"$D/data\" -l \"$D/server.log\" -w -s -o \"-k $D/sock -c "
-            "listen_addresses='' -p $P -c hot_standby=on -c max_connections=200\" start || "
-            "{ cat \"$D/server.log\"; exit 1; }\n"));
-        m_iniciada = true;
-    }
-    ~Replica() {
-        if (m_iniciada)
-            shell(QStringLiteral("B=/usr/lib/postgresql/15/bin; D=\"$1\"\n"
-                                 "pg() { if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- "
-                                 "\"$@\"; else \"$@\"; fi; }\n"
-                                 "pg \"$B/pg_ctl\" -D \"$D/data\" -m immediate -w -s stop"),
-                  false);
-        QDir(m_pasta).removeRecursively();
-    }
-    QString socket() const { return m_pasta + QStringLiteral("/sock"); }
-    int porta() const { return m_porta; }
-    // The first value of a statement on the standby, as the superuser.
-    QString valor(const QString& banco, const QString& sql) const {
-        QProcess p;
-        p.start(QStringLiteral("psql"),
-                {QStringLiteral("-X"), QStringLiteral("-Atq"), QStringLiteral("-h"), socket(),
-                 QStringLiteral("-p"), QString::number(m_porta), QStringLiteral("-U"),
-                 QStringLiteral("postgres"), QStringLiteral("-d"), banco, QStringLiteral("-c"),
-                 sql});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-private:
-    void shell(const QString& script, bool exigir = true) const {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("replica"),
-                                         m_pasta, QString::number(m_porta)});
-        const bool terminou = p.waitForFinished(240000);
-        if (exigir && (!terminou || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
-            throw std::runtime_error("standby: " + p.readAll().toStdString());
-    }
-    QString m_pasta;
-    int m_porta;
-    bool m_iniciada = false;
-};
-
-class FechamentoLote : public ::testing::Test {
-protected:
-    static inline PgTestDatabase* pg = nullptr;
-    QTemporaryDir dir;
-    QProcessEnvironment mais; // besides the connection's settings
-
-    static void SetUpTestSuite() {
-        pg = new PgTestDatabase;
-        pg->execAdmin(QStringLiteral("CALL brexo_demo.gerar(600)"));
-    }
-    static void TearDownTestSuite() {
-        delete pg;
-        pg = nullptr;
-    }
-
-    QProcessEnvironment ambiente() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg->serverName());
-        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
-        // an installation file of its own, empty: the settings come from the environment
-        const QString ini = dir.filePath(QStringLiteral("estorno.ini"));
-        if (QFile f(ini); !f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[database]\n");
-        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
-        for (const QString& nome : mais.keys())
-            env.insert(nome, mais.value(nome));
-        return env;
-    }
-
-    Resultado rodar(const QStringList& args, const std::function<void(QProcess&)>& durante = {}) {
-        QProcess p;
-        p.setProcessEnvironment(ambiente());
-        p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
-        if (durante)
-            durante(p);
-        p.waitForFinished(300000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
-
-    QString pasta(const char* nome) const { return dir.filePath(QString::fromLatin1(nome)); }
-
-    static QStringList fechar(const QString& raiz, const QString& mes,
-                              const QStringList& mais = {}) {
-        return QStringList{"--fechamento", "--ano", "2026", "--mes", mes, "--pasta", raiz} + mais;
-    }
-
-    static QByteArray conteudo(const QString& arquivo) {
-        QFile f(arquivo);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // sha256sum -c in the month's folder: exit 0 and every file OK.
-    static void manifestoConfere(const QString& pastaMes) {
-        int codigo = -1;
-        const QString saida = rodarPrograma(
-            QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("manifesto.sha256")},
-            pastaMes, &codigo);
-        EXPECT_EQ(codigo, 0) << saida.toStdString();
-        EXPECT_FALSE(saida.contains(QStringLiteral("FAILED"))) << saida.toStdString();
-    }
-
-    // Every entry under a folder, relative to it, hidden ones included.
-    static QStringList tudoEm(const QString& raiz) {
-        QStringList nomes;
-        QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            nomes << QDir(raiz).relativeFilePath(it.next());
-        nomes.sort();
-        return nomes;
-    }
-};
+using namespace fechamento_teste;
 
 TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
     const QString raiz = pasta("f");
@@ -229,11 +45,13 @@ TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
     manifestoConfere(mes);
     // Every file is in the manifest.
     const QString manifesto = QString::fromUtf8(conteudo(QDir(mes).filePath("manifesto.sha256")));
-    for (const QString& nome : tudoEm(mes))
+    for (const QString& nome : tudoEm(mes)) {
         if (QFileInfo(QDir(mes).filePath(nome)).isFile() &&
-            nome != QLatin1String("manifesto.sha256"))
+            nome != QLatin1String("manifesto.sha256")) {
             EXPECT_TRUE(manifesto.contains(QStringLiteral("  ") + nome + u'\n'))
                 << nome.toStdString();
+        }
+    }
 
     // Real reports: the window's layouts with their header.
     const QString analitico = textoDoPdf(QDir(grupo).filePath("credito-analitico.pdf"));
@@ -244,7 +62,7 @@ TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
 
     // The synthetic sheet carries a native chart of the month figure over January to March.
     int codigo = -1;
-    const QString grafico = rodarPrograma(
+    const QString grafico = saidaDe(
         QStringLiteral("/usr/bin/python3"),
         {QStringLiteral("-c"),
          QStringLiteral(
@@ -269,8 +87,7 @@ TEST_F(FechamentoLote, CloseWritesEveryGroupWholeAndTheManifestProvesIt) {
     EXPECT_TRUE(resumo.contains(QStringLiteral("fechamento de 03/2026")));
     EXPECT_TRUE(resumo.contains(QStringLiteral("11.222.333/0001-81")));
     EXPECT_TRUE(resumo.contains(QStringLiteral("ICMS a estornar por grupo")));
-    const QString info =
-        rodarPrograma(QStringLiteral("pdfinfo"), {QDir(mes).filePath("resumo.pdf")});
+    const QString info = saidaDe(QStringLiteral("pdfinfo"), {QDir(mes).filePath("resumo.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
         << info.toStdString();
 
@@ -326,15 +143,19 @@ TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
         long double soma = 0;
         for (const QString& s : sintetico)
             soma += s.split(u',').value(coluna).toDouble();
-        EXPECT_NEAR(double(soma), m.captured(4).toDouble(), 1e-6) << linha.toStdString();
+        // The figure as filed: to the cent, with both decimals.
+        EXPECT_TRUE(m.captured(4).contains(QRegularExpression(QStringLiteral("\\.[0-9]{2}$"))))
+            << linha.toStdString();
+        EXPECT_NEAR(double(soma), m.captured(4).toDouble(), 0.005) << linha.toStdString();
         comValor += m.captured(4).toDouble() != 0;
         // A kind without a code is said, not a failure; a configured one names its file.
-        if (m.captured(6).isEmpty())
+        if (m.captured(6).isEmpty()) {
             EXPECT_TRUE(m.captured(7).contains(QStringLiteral("E111 não gerado")))
                 << linha.toStdString();
-        else
+        } else {
             EXPECT_TRUE(
                 QFile::exists(QDir(raiz).filePath(QStringLiteral("2026-07/") + m.captured(6))));
+        }
     }
     EXPECT_GT(comValor, 0);
 }
@@ -362,11 +183,17 @@ TEST_F(FechamentoLote, SecondCloseIsRefusedNamingTheFirstUnlessRedone) {
     manifestoConfere(mes);
     EXPECT_EQ(QDir(raiz).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("2026-04")});
-    // One record of the month per group: the new one replaced the old.
+    // One current record of the month per group and kind: the new one replaced the old, which
+    // stays as what was filed before.
     EXPECT_EQ(pg->scalarAdmin(QStringLiteral("SELECT count(*) FROM brexo_fis.estorno_fechamento "
                                              "WHERE ano = 2026 AND mes = 4"))
                   .toInt(),
-              1);
+              2);
+    EXPECT_EQ(pg->scalarAdmin(QStringLiteral("SELECT count(*) FROM "
+                                             "brexo_fis.estorno_fechamento_grupo WHERE ano = 2026 "
+                                             "AND mes = 4 AND substituido_em IS NULL"))
+                  .toInt(),
+              8);
 }
 
 TEST_F(FechamentoLote, BadArgumentsAndRightsExitTwo) {
@@ -430,18 +257,7 @@ TEST_F(FechamentoLote, InterruptedCloseKeepsNothingAndTheEarlierCloseIntact) {
         bool esperou = false;
         const Resultado r =
             rodar(fechar(raiz, QStringLiteral("05"), {"--refazer"}), [&](QProcess& p) {
-                for (int i = 0; i < 1200 && !esperou; ++i) {
-                    esperou = !admin
-                                   .exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT "
-                                                        "granted AND relation = "
-                                                        "'brexo_fis.estorno_consumo_proprio'::"
-                                                        "regclass AND database = (SELECT oid "
-                                                        "FROM pg_database WHERE datname = "
-                                                        "current_database()) LIMIT 1"))
-                                   .isEmpty();
-                    if (!esperou)
-                        QThread::msleep(50);
-                }
+                esperou = esperarTrava(admin);
                 // The partial month exists now, beside the earlier one.
                 EXPECT_GT(tudoEm(raiz).size(), antes.size());
                 ::kill(pid_t(p.processId()), sinal);

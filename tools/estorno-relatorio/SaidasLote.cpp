@@ -1,6 +1,6 @@
-#include "host/app/SaidasLote.h"
+#include "tools/estorno-relatorio/SaidasLote.h"
 
-#include "host/app/AcompanhamentoLote.h"
+#include "platform/app/Exceptions.h"
 #include "platform/db/PgNative.h"
 #include "platform/db/Query.h"
 #include "platform/querysource/QueryRowSource.h"
@@ -11,21 +11,25 @@
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 #include "session/U_Datamodule_Library.h"
+#include "tools/estorno-relatorio/AcompanhamentoLote.h"
 
 #include <QDateTime>
 #include <memory>
 
 namespace {
 
-// The rows of the months up to one (the year's rows read whole: twelve at most), in the
-// query's own types.
+// The rows of the months up to one, or of that month alone (the year's rows read whole:
+// twelve at most), in the query's own types.
 class MesesAte : public plat::querysource::QueryRowSource {
 public:
-    MesesAte(plat::db::Query* consulta, int ultimo) : QueryRowSource(consulta) {
+    MesesAte(plat::db::Query* consulta, int ultimo, bool soOUltimo = false)
+        : QueryRowSource(consulta) {
         const int coluna = int(consulta->fieldNames().indexOf(QStringLiteral("MES")));
-        for (int linha = 0; linha < consulta->recordCount(); ++linha)
-            if (coluna < 0 || consulta->valueAt(linha, coluna).toInt() <= ultimo)
+        for (int linha = 0; linha < consulta->recordCount(); ++linha) {
+            const int mes = coluna < 0 ? ultimo : consulta->valueAt(linha, coluna).toInt();
+            if (soOUltimo ? mes == ultimo : mes <= ultimo)
                 m_linhas.push_back(linha);
+        }
     }
     int rowCount() const override { return int(m_linhas.size()); }
     void readRow(int row, std::vector<QVariant>& values) override {
@@ -138,10 +142,92 @@ int escreverXlsx(const Estorno::Relatorio& escolha, int empresa, int ano, const 
     plat::report::XlsxWriter::Parameters parametros = layout->parameters;
     parametros.emplace_back(QStringLiteral("Meses"), QStringLiteral("01 a %1").arg(ateMes));
     parametros.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
-    const QString valor = escolha.tipo == Estorno::Tipo::EstornoCredito
-                              ? QStringLiteral("ESTORNO")
-                              : QStringLiteral("ICMS_ESTORNAR");
+    const QString valor = QString::fromLatin1(escolha.colunaDoValor);
     return plat::report::XlsxWriter::write(
         arquivo, linhas, plat::report::XlsxWriter::displayFormats(*layout), parametros,
         {QStringLiteral("ICMS a Estornar"), QStringLiteral("MES_EXTENSO"), valor});
+}
+
+int escreverAnaliticoDoMes(const Estorno::Relatorio& escolha, int empresa, int ano,
+                           const QString& mes, const QString& xlsx, const QString& pdf,
+                           AcompanhamentoLote& acompanhamento,
+                           const std::function<void(const plat::db::Query&)>& aCadaLinha) {
+    auto layout = escolha.criarLayout();
+    // The header's look-ups come first: the connection serves nothing else while its rows
+    // are coming.
+    const Estorno::Cabecalho cabecalho = Estorno::lerCabecalho(
+        escolha, *layout, textoEmpresa(empresa), QString::number(ano), textoMes(mes));
+    Estorno::preencherCabecalho(escolha, *layout, cabecalho);
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
+    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    // Rows as the server sends them, into the layout's compact store (on disk past its
+    // memory), never held whole by the connection.
+    consulta.setUnidirectional(true);
+    consulta.open();
+    if (consulta.isEmpty())
+        return 0;
+    layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
+    layout->onPageWritten = [&](int feitas, int total) { acompanhamento.paginas(feitas, total); };
+    layout->pipeline().setSource(std::make_unique<LinhasObservadas>(&consulta, aCadaLinha));
+    // The spreadsheet reads every row into the store; the PDF is then laid out from it.
+    const int linhas = plat::report::XlsxWriter::write(xlsx, *layout);
+    plat::report::Report* raw = layout.get();
+    layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
+    layout->printToPdf(pdf);
+    return linhas;
+}
+
+plat::report::Decimal escreverSinteticoAteMes(const Estorno::Relatorio& escolha, int empresa,
+                                              int ano, const QString& mes, const QString& xlsx,
+                                              const QString& pdf,
+                                              AcompanhamentoLote& acompanhamento) {
+    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
+    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
+    Estorno::vincularParametros(consulta, empresa, ano, QStringLiteral("00"));
+    consulta.open();
+    acompanhamento.linhas(consulta.recordCount());
+    // The month's figure from the month's rows, summed exactly.
+    plat::report::Decimal valor;
+    const QStringList nomes = consulta.fieldNames();
+    const int coluna = int(nomes.indexOf(QString::fromLatin1(escolha.colunaDoValor)));
+    const int colunaMes = int(nomes.indexOf(QStringLiteral("MES")));
+    if (coluna < 0 || colunaMes < 0)
+        throw plat::Exception(QStringLiteral("A consulta do relatório sintético não tem a coluna "
+                                             "do estorno ou a do mês."));
+    for (int linha = 0; linha < consulta.recordCount(); ++linha) {
+        const QVariant v = consulta.valueAt(linha, coluna);
+        if (consulta.valueAt(linha, colunaMes).toInt() == mes.toInt() && !v.isNull())
+            valor += plat::report::Decimal::parse(v.toString());
+    }
+    if (xlsx.isEmpty() && pdf.isEmpty())
+        return valor;
+
+    // The month's PDF, from its rows, with the header a run of the month has.
+    {
+        auto layout = escolha.criarLayout();
+        const Estorno::Cabecalho cabecalho = Estorno::lerCabecalho(
+            escolha, *layout, textoEmpresa(empresa), QString::number(ano), textoMes(mes));
+        layout->onPageWritten = [&](int feitas, int total) {
+            acompanhamento.paginas(feitas, total);
+        };
+        layout->pipeline().setSource(std::make_unique<MesesAte>(&consulta, mes.toInt(), true));
+        plat::report::Report* raw = layout.get();
+        layout->beforePrint = [&] { Estorno::preencherCabecalho(escolha, *raw, cabecalho); };
+        layout->printToPdf(pdf);
+    }
+
+    // The spreadsheet of the months up to this one, with the chart.
+    auto layout = escolha.criarLayout();
+    Estorno::preencherCabecalho(escolha, *layout, textoEmpresa(empresa), QString::number(ano),
+                                textoMes(mes));
+    MesesAte linhas(&consulta, mes.toInt());
+    plat::report::XlsxWriter::Parameters parametros = layout->parameters;
+    parametros.emplace_back(QStringLiteral("Meses"), QStringLiteral("01 a %1").arg(mes));
+    parametros.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
+    plat::report::XlsxWriter::write(
+        xlsx, linhas, plat::report::XlsxWriter::displayFormats(*layout), parametros,
+        {QStringLiteral("ICMS a Estornar"), QStringLiteral("MES_EXTENSO"),
+         QString::fromLatin1(escolha.colunaDoValor)});
+    return valor;
 }

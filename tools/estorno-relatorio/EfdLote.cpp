@@ -1,4 +1,4 @@
-#include "host/app/EfdLote.h"
+#include "tools/estorno-relatorio/EfdLote.h"
 
 #include "platform/report/OutputFile.h"
 #include "reports/estorno/AjusteE111.h"

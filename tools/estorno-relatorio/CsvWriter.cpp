@@ -1,4 +1,4 @@
-#include "host/app/CsvWriter.h"
+#include "tools/estorno-relatorio/CsvWriter.h"
 
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the batch tool does while a long report runs: on a terminal, the progress on
-// standard error; on Ctrl+C or SIGTERM, the server's statement cancelled and the run
+// standard error; on Ctrl+C, SIGTERM or SIGHUP, the server's statement cancelled and the run
 // stopped with an error, so no output file takes its target's place.
 #include "platform/db/PgNative.h"
 

@@ -1,4 +1,4 @@
-#include "host/app/AcompanhamentoLote.h"
+#include "tools/estorno-relatorio/AcompanhamentoLote.h"
 
 #include "platform/app/Exceptions.h"
 #include "platform/report/OutputFile.h"
@@ -13,7 +13,7 @@ namespace {
 volatile std::sig_atomic_t g_sinal = 0;
 // Made before the handlers are installed; sending it is safe inside a signal handler.
 plat::db::CancelRequest* g_cancel = nullptr;
-struct sigaction g_anteriores[2];
+struct sigaction g_anteriores[3];
 
 extern "C" void aoSinal(int sinal) {
     g_sinal = sinal;
@@ -32,6 +32,8 @@ AcompanhamentoLote::AcompanhamentoLote(plat::db::PgConnection* conn)
     sigemptyset(&acao.sa_mask);
     sigaction(SIGINT, &acao, &g_anteriores[0]);
     sigaction(SIGTERM, &acao, &g_anteriores[1]);
+    // A closed terminal stops the run the same way, leaving nothing behind.
+    sigaction(SIGHUP, &acao, &g_anteriores[2]);
     // A signal during the last write still keeps the new file out of its target's place.
     plat::report::OutputFile::setCommitGuard(&AcompanhamentoLote::verificar);
 }
@@ -40,15 +42,17 @@ AcompanhamentoLote::~AcompanhamentoLote() {
     plat::report::OutputFile::setCommitGuard({});
     sigaction(SIGINT, &g_anteriores[0], nullptr);
     sigaction(SIGTERM, &g_anteriores[1], nullptr);
+    sigaction(SIGHUP, &g_anteriores[2], nullptr);
     g_cancel = nullptr;
     fim();
 }
 
 void AcompanhamentoLote::verificar() {
     if (g_sinal)
-        throw plat::Exception(
-            QStringLiteral("interrompido (%1); nenhum arquivo foi gravado")
-                .arg(g_sinal == SIGINT ? QStringLiteral("Ctrl+C") : QStringLiteral("SIGTERM")));
+        throw plat::Exception(QStringLiteral("interrompido (%1); nenhum arquivo foi gravado")
+                                  .arg(g_sinal == SIGINT   ? QStringLiteral("Ctrl+C")
+                                       : g_sinal == SIGHUP ? QStringLiteral("SIGHUP")
+                                                           : QStringLiteral("SIGTERM")));
 }
 
 void AcompanhamentoLote::linhas(int lidas) {

@@ -1,4 +1,4 @@
-#include "host/app/BancoLote.h"
+#include "tools/estorno-relatorio/BancoLote.h"
 
 #include "platform/db/ConnectionSettings.h"
 #include "platform/db/Database.h"

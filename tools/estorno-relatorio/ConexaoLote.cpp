@@ -1,0 +1,19 @@
+#include "tools/estorno-relatorio/ConexaoLote.h"
+
+#include "platform/db/ConnectionSettings.h"
+#include "session/U_FuncoesServidor.h"
+
+std::unique_ptr<TDataModule_Library> abrirConexao() {
+    plat::db::ConnectionSettings::load(QStringLiteral("estorno")).requireOrRaise();
+    auto modulo = std::make_unique<TDataModule_Library>();
+    DataModule_Library = modulo.get();
+    modulo->Database1->open();
+    return modulo;
+}
+
+Estorno::Periodo periodoDasOpcoes(const Opcoes& opcoes) {
+    const auto ano = Estorno::Periodo::lerAno(opcoes.ano, DataHoraServidor().date().year());
+    if (!ano)
+        throw ErroDeArgumento(QStringLiteral("--ano deve ser um ano, como 2026"));
+    return {*ano, opcoes.mes};
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A group's month as the close records it: its analytic rows in canonical form (each column as
+// the server's text, tab between columns, \N for null, LF after the row, in the report's
+// order) with their SHA-256, and each document's part of the month with the SHA-256 of its
+// own rows.
+#include "platform/report/Decimal.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plat::db {
+class Query;
+}
+
+// A document of a group's month as recorded: its part and the SHA-256 of its own rows.
+struct Documento {
+    QByteArray id, documento, especie, serie;
+    plat::report::Decimal parte;
+    qint64 linhas = 0;
+    QByteArray sha256;
+    QByteArray chave() const { return id + '\t' + documento + '\t' + especie + '\t' + serie; }
+};
+
+class LinhasCanonicas {
+public:
+    explicit LinhasCanonicas(bool credito) : m_credito(credito) {}
+
+    // Takes the row the query is on.
+    void linha(const plat::db::Query& q);
+    qint64 linhas() const { return m_linhas; }
+    QByteArray sha256() const { return m_total.result().toHex(); }
+    std::map<QByteArray, Documento> documentos() const;
+
+private:
+    struct Aberto {
+        Documento documento;
+        std::unique_ptr<QCryptographicHash> hash;
+    };
+    void preparar(const plat::db::Query& q);
+
+    bool m_credito;
+    int m_colunas = -1;
+    int m_id = -1, m_documento = -1, m_especie = -1, m_serie = -1, m_parte = -1;
+    QCryptographicHash m_total{QCryptographicHash::Sha256};
+    qint64 m_linhas = 0;
+    QByteArray m_linha;
+    QByteArray m_linhaDocumento;
+    std::vector<bool> m_doDocumento;
+    std::map<QByteArray, Aberto> m_documentos;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// What the close leaves beside the groups for the fiscal manager: resumo.csv (one line per
+// group and kind, the filed figure in cents) and resumo.pdf (one page: the same table and a bar
+// chart of the figures). Amounts come from exact decimals, never through floating point.
+#include "reports/estorno/Periodo.h"
+#include "tools/estorno-relatorio/fechamento/Grupos.h"
+#include "tools/estorno-relatorio/fechamento/RegistroGrupo.h"
+
+#include <QString>
+#include <vector>
+
+struct LinhaResumo {
+    const Grupo* grupo;
+    const Figura* figura;
+};
+
+// The notes of a line: the group's run's, and a word when another group's CNPJ has the same
+// digits.
+QString observacaoDoResumo(const LinhaResumo& l);
+
+void escreverResumoCsv(const QString& arquivo, const std::vector<LinhaResumo>& linhas);
+void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
+                       const std::vector<LinhaResumo>& linhas, const QString& usuario);

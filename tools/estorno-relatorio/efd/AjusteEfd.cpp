@@ -112,9 +112,8 @@ void ler(const QString& entrada, const AjusteDoMes& ajuste, const std::set<QByte
             if (reg == "C100") {
                 c100 = nullptr;
                 const auto c = campos(t);
-                const auto it =
-                    procurados.find(chaveDocumento(campo(c, 2) == "1" ? '1' : '0', campo(c, 8),
-                                                   campo(c, 7), campo(c, 10)));
+                const auto it = procurados.find(chaveDocumento(
+                    campo(c, 2) == "1" ? '1' : '0', campo(c, 8), campo(c, 7), campo(c, 10)));
                 if (it == procurados.end() || (campo(c, 2) != "0" && campo(c, 2) != "1"))
                     continue;
                 c100 = &it->second;
@@ -365,7 +364,8 @@ ResultadoAjuste aplicarAjuste(const QString& entrada, const QString& saida,
         const QByteArray codigo = l.codigo.toLatin1();
         if (!codigos.insert(codigo).second)
             throw plat::Exception(
-                QStringLiteral("O código de ajuste %1 aparece duas vezes no ajuste.").arg(l.codigo));
+                QStringLiteral("O código de ajuste %1 aparece duas vezes no ajuste.")
+                    .arg(l.codigo));
         if (l.centavos < 0)
             throw plat::Exception(
                 QStringLiteral("O ajuste %1 tem valor negativo: a EFD não tem ajuste negativo.")
@@ -433,10 +433,11 @@ ResultadoAjuste aplicarAjuste(const QString& entrada, const QString& saida,
         for (int i = 4; forma && i < 8; ++i)
             forma = c[i] >= '0' && c[i] <= '9';
         if (!forma)
-            return recusa(r, QStringLiteral("o código de ajuste \"%1\" não é de estorno de créditos "
-                                            "da apuração própria da UF do arquivo (%2): deve ter "
-                                            "%2, 0, 1 e quatro dígitos")
-                                 .arg(linha.codigo, QString::fromLatin1(a.uf)));
+            return recusa(r,
+                          QStringLiteral("o código de ajuste \"%1\" não é de estorno de créditos "
+                                         "da apuração própria da UF do arquivo (%2): deve ter "
+                                         "%2, 0, 1 e quatro dígitos")
+                              .arg(linha.codigo, QString::fromLatin1(a.uf)));
         if (!textoDoArquivo(linha.descricao))
             return recusa(r, QStringLiteral("a descrição do ajuste %1 tem caracteres que o arquivo "
                                             "não aceita: \"%2\"")

@@ -111,8 +111,8 @@ std::vector<DocumentoE113> documentosDoAjuste(int empresa, int ano, const QStrin
         Decimal peso;
         QStringList itens;
     };
-    const auto& analitico = relatorio(
-        Forma::Analitico, credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio);
+    const auto& analitico = relatorio(Forma::Analitico, credito ? Estorno::Tipo::EstornoCredito
+                                                                : Estorno::Tipo::ConsumoProprio);
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql(linhasConsulta(analitico.consulta));
     vincularParametros(q, empresa, ano, mes);
@@ -145,12 +145,17 @@ std::vector<DocumentoE113> documentosDoAjuste(int empresa, int ano, const QStrin
         if (!Decimal::tryParse(std::string_view(texto(cTipo).constData()), tipo) ||
             !(tipo == escriturado))
             continue;
-        const QByteArray chave = texto(cId) + '\t' + texto(cDoc) + '\t' + texto(cEsp) + '\t' +
-                                 texto(cSerie);
+        const QByteArray chave =
+            texto(cId) + '\t' + texto(cDoc) + '\t' + texto(cEsp) + '\t' + texto(cSerie);
         auto [it, novo] = indice.emplace(chave, docs.size());
         if (novo)
-            docs.push_back({texto(cId), texto(cDoc), texto(cEsp), texto(cSerie),
-                            dataDoServidor(texto(cData)), Decimal(), {}});
+            docs.push_back({texto(cId),
+                            texto(cDoc),
+                            texto(cEsp),
+                            texto(cSerie),
+                            dataDoServidor(texto(cData)),
+                            Decimal(),
+                            {}});
         Doc& d = docs[it->second];
         const QByteArray parte = texto(cParte);
         if (!parte.isEmpty())
@@ -189,10 +194,10 @@ std::vector<DocumentoE113> documentosDoAjuste(int empresa, int ano, const QStrin
         e.data = d.data;
         e.centavos = partes[i];
         e.itens = d.itens;
-        e.descricao = QStringLiteral("entrada %1 %2 série %3 de %4 (nota %5)")
-                          .arg(QString::fromLatin1(d.especie), e.numero, e.serie,
-                               d.data.toString(QStringLiteral("dd/MM/yyyy")),
-                               QString::fromLatin1(d.id));
+        e.descricao =
+            QStringLiteral("entrada %1 %2 série %3 de %4 (nota %5)")
+                .arg(QString::fromLatin1(d.especie), e.numero, e.serie,
+                     d.data.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(d.id));
         resultado.push_back(e);
     }
     return resultado;
@@ -209,8 +214,8 @@ Aplicacao aplicar(int empresa, int ano, const QString& mes, const QString& entra
     bool mesOk = false;
     const int m = mes.toInt(&mesOk);
     if (mes.size() != 2 || !mesOk || m < 1 || m > 12)
-        throw ERecusa(QStringLiteral("a EFD é mensal: informe um mês de 01 a 12 (não \"%1\")")
-                          .arg(mes));
+        throw ERecusa(
+            QStringLiteral("a EFD é mensal: informe um mês de 01 a 12 (não \"%1\")").arg(mes));
     if (ano < 1 || ano > 9999)
         throw ERecusa(QStringLiteral("ano inválido: %1").arg(ano));
     if (entrada == QLatin1String(plat::report::OutputFile::StandardOutput))
@@ -431,8 +436,9 @@ EfdDoGrupo aplicarEfdDoGrupo(int empresa, int ano, const QString& mes, const QSt
         return {Erro, false, {}, e.message()};
     }
     const QByteArray digitosGrupo = digitos(vista(cnpj.toLatin1()));
-    const QDate inicio = QDate::fromString(QStringLiteral("%1-%2-01").arg(ano, 4, 10, QChar(u'0')).arg(mes),
-                                           QStringLiteral("yyyy-MM-dd"));
+    const QDate inicio =
+        QDate::fromString(QStringLiteral("%1-%2-01").arg(ano, 4, 10, QChar(u'0')).arg(mes),
+                          QStringLiteral("yyyy-MM-dd"));
     const QByteArray ini = textoData(inicio), fim = textoData(inicio.addMonths(1).addDays(-1));
     // Only the first line of each file is read: its 0000 says whose and which month's it is.
     QStringList achados;

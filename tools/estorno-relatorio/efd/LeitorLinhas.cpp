@@ -49,8 +49,9 @@ void LeitorLinhas::encher() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw plat::Exception(QStringLiteral("Erro ao ler %1: %2")
-                                      .arg(m_arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+            throw plat::Exception(
+                QStringLiteral("Erro ao ler %1: %2")
+                    .arg(m_arquivo, QString::fromLocal8Bit(std::strerror(errno))));
         if (n == 0)
             m_acabou = true;
         m_fim += size_t(n);

@@ -15,9 +15,9 @@ QString nomeRegistro(quint32 chave) {
     return t;
 }
 
-const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA",
-                            "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN",
-                            "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                            "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                            "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 bool ufValida(std::string_view uf) {
     return std::any_of(std::begin(kUfs), std::end(kUfs), [&](const char* u) { return uf == u; });
@@ -164,7 +164,8 @@ void VerificadorEfd::linha(std::string_view texto) {
         if (registro("|" + std::string(tipo) + "|").empty() || !n || *n % 100 != 0) {
             problema(m_numero, QStringLiteral("9900 inválido: \"%1\"").arg(Efd::texto(texto)));
         } else {
-            const auto [it, novo] = m_9900.emplace(chaveRegistro(tipo), Contador9900{m_numero, *n / 100});
+            const auto [it, novo] =
+                m_9900.emplace(chaveRegistro(tipo), Contador9900{m_numero, *n / 100});
             if (!novo)
                 problema(m_numero, QStringLiteral("segundo 9900 do registro %1 (o primeiro está na "
                                                   "linha %2)")
@@ -214,8 +215,7 @@ void VerificadorEfd::blocoE(std::string_view reg, std::string_view texto) {
         if (!ini || !fim || *fim < *ini)
             problema(m_numero, QStringLiteral("E100: período inválido (\"%1\" a \"%2\")")
                                    .arg(Efd::texto(campo(c, 2)), Efd::texto(campo(c, 3))));
-        else if (m_abertura.inicio.isValid() &&
-                 (*ini < m_abertura.inicio || *fim > m_abertura.fim))
+        else if (m_abertura.inicio.isValid() && (*ini < m_abertura.inicio || *fim > m_abertura.fim))
             problema(m_numero, QStringLiteral("E100: o período %1 a %2 sai do período do arquivo "
                                               "(0000)")
                                    .arg(ini->toString(QStringLiteral("dd/MM/yyyy")),
@@ -244,10 +244,10 @@ void VerificadorEfd::blocoE(std::string_view reg, std::string_view texto) {
         for (int n = 2; n <= 15; ++n) {
             const auto v = centavos(c[size_t(n - 1)]);
             if (!v) {
-                problema(m_numero, QStringLiteral("E110: campo %1 %2 inválido: \"%3\"")
-                                       .arg(n, 2, 10, QChar(u'0'))
-                                       .arg(QLatin1String(nomeCampoE110(n)),
-                                            Efd::texto(c[size_t(n - 1)])));
+                problema(m_numero,
+                         QStringLiteral("E110: campo %1 %2 inválido: \"%3\"")
+                             .arg(n, 2, 10, QChar(u'0'))
+                             .arg(QLatin1String(nomeCampoE110(n)), Efd::texto(c[size_t(n - 1)])));
                 m_e110.valido = false;
             } else {
                 m_e110.figuras.campo[size_t(n)] = *v;
@@ -274,8 +274,9 @@ void VerificadorEfd::blocoE(std::string_view reg, std::string_view texto) {
             const auto c = campos(texto);
             const auto v = centavos(campo(c, 3));
             if (!v) {
-                problema(m_numero, QStringLiteral("E116: VL_OR inválido: \"%1\"")
-                                       .arg(Efd::texto(campo(c, 3))));
+                problema(
+                    m_numero,
+                    QStringLiteral("E116: VL_OR inválido: \"%1\"").arg(Efd::texto(campo(c, 3))));
                 m_e110.valido = false;
             } else {
                 m_e110.somaE116 += *v;
@@ -289,7 +290,8 @@ void VerificadorEfd::e111(std::string_view texto) {
     const std::string_view codigo = campo(c, 2);
     const auto v = centavos(campo(c, 4));
     if (c.size() != 4)
-        problema(m_numero, QStringLiteral("E111 deve ter 4 campos, tem %1").arg(qsizetype(c.size())));
+        problema(m_numero,
+                 QStringLiteral("E111 deve ter 4 campos, tem %1").arg(qsizetype(c.size())));
     bool codigoBom = codigo.size() == 8;
     for (size_t i = 4; codigoBom && i < 8; ++i)
         codigoBom = codigo[i] >= '0' && codigo[i] <= '9';
@@ -301,12 +303,13 @@ void VerificadorEfd::e111(std::string_view texto) {
         m_e110.valido = false;
         return;
     }
-    if (codigo.substr(0, 2) != std::string_view(m_abertura.uf.constData(), size_t(m_abertura.uf.size())))
+    if (codigo.substr(0, 2) !=
+        std::string_view(m_abertura.uf.constData(), size_t(m_abertura.uf.size())))
         problema(m_numero, QStringLiteral("E111: o código \"%1\" é de outra UF que a do 0000 (%2)")
                                .arg(Efd::texto(codigo), QString::fromLatin1(m_abertura.uf)));
     if (!v) {
-        problema(m_numero, QStringLiteral("E111: VL_AJ_APUR inválido: \"%1\"")
-                               .arg(Efd::texto(campo(c, 4))));
+        problema(m_numero,
+                 QStringLiteral("E111: VL_AJ_APUR inválido: \"%1\"").arg(Efd::texto(campo(c, 4))));
         m_e110.valido = false;
         return;
     }
@@ -321,16 +324,17 @@ void VerificadorEfd::e113(std::string_view texto) {
                  QStringLiteral("E113 deve ter 10 campos, tem %1").arg(qsizetype(c.size())));
         return;
     }
-    const std::string_view part = c[1], mod = c[2], ser = c[3], num = c[5], dt = c[6],
-                           item = c[7], valor = c[8], chave = c[9];
+    const std::string_view part = c[1], mod = c[2], ser = c[3], num = c[5], dt = c[6], item = c[7],
+                           valor = c[8], chave = c[9];
     const bool semParticipante = mod == "59" || mod == "63" || mod == "65";
     if (semParticipante && !part.empty())
         problema(m_numero, QStringLiteral("E113: o modelo %1 não tem participante (COD_PART "
                                           "\"%2\" deve ficar vazio)")
                                .arg(Efd::texto(mod), Efd::texto(part)));
     else if (!semParticipante && !temParticipante(part))
-        problema(m_numero, QStringLiteral("E113: o participante \"%1\" não está no 0150")
-                               .arg(Efd::texto(part)));
+        problema(
+            m_numero,
+            QStringLiteral("E113: o participante \"%1\" não está no 0150").arg(Efd::texto(part)));
     if (!item.empty() && !temItem(item))
         problema(m_numero,
                  QStringLiteral("E113: o item \"%1\" não está no 0200").arg(Efd::texto(item)));
@@ -350,12 +354,13 @@ void VerificadorEfd::e113(std::string_view texto) {
                                    .arg(Efd::texto(chave)));
         else if (numeroDaChave(chave) != numero.toLongLong() ||
                  QByteArray::number(serieDaChave(chave)) != numeroNormalizado(ser))
-            problema(m_numero, QStringLiteral("E113: a chave \"%1\" é do documento %2 série %3, não "
-                                              "do %4 série %5")
-                                   .arg(Efd::texto(chave))
-                                   .arg(numeroDaChave(chave))
-                                   .arg(serieDaChave(chave))
-                                   .arg(Efd::texto(num), Efd::texto(ser)));
+            problema(m_numero,
+                     QStringLiteral("E113: a chave \"%1\" é do documento %2 série %3, não "
+                                    "do %4 série %5")
+                         .arg(Efd::texto(chave))
+                         .arg(numeroDaChave(chave))
+                         .arg(serieDaChave(chave))
+                         .arg(Efd::texto(num), Efd::texto(ser)));
     }
 }
 
@@ -443,17 +448,19 @@ std::vector<Problema> VerificadorEfd::terminar() {
     if (m_linha9990 == 0)
         problema(m_numero, QStringLiteral("falta o 9990"));
     else if (m_valor9990 != bloco9)
-        problema(m_linha9990,
-                 m_valor9990 < 0
-                     ? QStringLiteral("9990: quantidade de linhas inválida")
-                     : QStringLiteral("9990 diz %1 linhas, mas o bloco 9 tem %2").arg(m_valor9990).arg(bloco9));
+        problema(m_linha9990, m_valor9990 < 0
+                                  ? QStringLiteral("9990: quantidade de linhas inválida")
+                                  : QStringLiteral("9990 diz %1 linhas, mas o bloco 9 tem %2")
+                                        .arg(m_valor9990)
+                                        .arg(bloco9));
     if (m_linha9999 == 0)
         problema(m_numero, QStringLiteral("falta o 9999, que encerra o arquivo"));
     else if (m_valor9999 != m_numero)
-        problema(m_linha9999,
-                 m_valor9999 < 0
-                     ? QStringLiteral("9999: quantidade de linhas inválida")
-                     : QStringLiteral("9999 diz %1 linhas, mas o arquivo tem %2").arg(m_valor9999).arg(m_numero));
+        problema(m_linha9999, m_valor9999 < 0
+                                  ? QStringLiteral("9999: quantidade de linhas inválida")
+                                  : QStringLiteral("9999 diz %1 linhas, mas o arquivo tem %2")
+                                        .arg(m_valor9999)
+                                        .arg(m_numero));
     std::stable_sort(m_problemas.begin(), m_problemas.end(),
                      [](const Problema& a, const Problema& b) { return a.linha < b.linha; });
     if (m_excedentes > 0)

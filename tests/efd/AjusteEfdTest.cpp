@@ -2,9 +2,9 @@
 // is named with its line), the month's adjustment written into files of unusual shapes (the
 // output passes the check, keeps every line it does not touch, and applying twice equals
 // applying once), the refusals that write nothing, the E113 documents, and the parts.
+#include "tools/estorno-relatorio/efd/AjusteEfd.h"
 #include "platform/app/Exceptions.h"
 #include "tests/efd/MontadorEfd.h"
-#include "tools/estorno-relatorio/efd/AjusteEfd.h"
 #include "tools/estorno-relatorio/efd/EfdDoMes.h"
 
 #include <QDir>
@@ -45,10 +45,10 @@ AjusteDoMes ajusteDe(qint64 consumo, qint64 credito) {
     a.cnpjs = {QStringLiteral("11.222.333/0001-81")};
     a.ano = 2026;
     a.mes = 3;
-    a.linhas = {{QString::fromLatin1(kConsumo), QStringLiteral("Estorno consumo pr\u00f3prio 03/2026"),
-                 consumo},
-                {QString::fromLatin1(kCredito), QStringLiteral("Estorno sa\u00eddas 03/2026"),
-                 credito}};
+    a.linhas = {
+        {QString::fromLatin1(kConsumo), QStringLiteral("Estorno consumo pr\u00f3prio 03/2026"),
+         consumo},
+        {QString::fromLatin1(kCredito), QStringLiteral("Estorno sa\u00eddas 03/2026"), credito}};
     return a;
 }
 
@@ -125,18 +125,24 @@ size_t indiceDe(const std::vector<QByteArray>& linhas, const QByteArray& comeco)
 
 TEST(EfdVerificacao, SoundFilesOfEveryShapePass) {
     MontadorEfd base;
-    base.bloco0 = {"|0150|F1|Fornecedor A\xe7\xfa""car|1058|11111111000191||||3550308||||||",
-                   "|0200|P1|A\xe7\xfa""car cristal||||KG|00|17019900||||18,00||"};
+    base.bloco0 = {"|0150|F1|Fornecedor A\xe7\xfa"
+                   "car|1058|11111111000191||||3550308||||||",
+                   "|0200|P1|A\xe7\xfa"
+                   "car cristal||||KG|00|17019900||||18,00||"};
     base.debitos = 100000;
     base.creditos = 40000;
     const QByteArray chave = chaveNfe("11111111000191", 55, 1, 123, QDate(2026, 3, 2));
-    base.ajustes = {"|E111|SP000001|Outros d\xe9""bitos|1000,00|",
-                    "|E111|SP010005|Estorno de outro cr\xe9""dito|10,00|",
+    base.ajustes = {"|E111|SP000001|Outros d\xe9"
+                    "bitos|1000,00|",
+                    "|E111|SP010005|Estorno de outro cr\xe9"
+                    "dito|10,00|",
                     "|E113|F1|55|1||123|02032026|P1|10,00|" + chave + '|',
-                    "|E111|SP020002|Outros cr\xe9""ditos|5,00|",
+                    "|E111|SP020002|Outros cr\xe9"
+                    "ditos|5,00|",
                     "|E112||1234|||Processo|",
                     "|E111|SP040001|Dedu\xe7\xe3o|1,00|",
-                    "|E111|SP050001|D\xe9""bito especial|2,00|"};
+                    "|E111|SP050001|D\xe9"
+                    "bito especial|2,00|"};
     MontadorEfd credor = base;
     credor.creditos = 900000;
     credor.ajustes.clear();
@@ -163,15 +169,18 @@ TEST(EfdVerificacao, SoundFilesOfEveryShapePass) {
 TEST(EfdVerificacao, EachFaultIsNamedWithItsLine) {
     MontadorEfd m;
     m.bloco0 = {"|0150|F1|Fornecedor|1058|11111111000191||||3550308||||||",
-                "|0200|P1|A\xe7\xfa""car||||KG|00|17019900||||18,00||"};
+                "|0200|P1|A\xe7\xfa"
+                "car||||KG|00|17019900||||18,00||"};
     m.blocoC = {"|C100|0|1|F1|55|00|1|123||02032026|05032026|100,00|0|0|0|100,00|0|0|0|0|0|0|0|0|"
                 "0|0|0|0|0|",
-                "|C170|1|P1|A\xe7\xfa""car|1|KG|100,00|0|0|000|1102|1|100,00|18,00|18,00|0|0|0|0||"
+                "|C170|1|P1|A\xe7\xfa"
+                "car|1|KG|100,00|0|0|000|1102|1|100,00|18,00|18,00|0|0|0|0||"
                 "0|0|0|0|0|0|0|0|0|0|0|0|0||"};
     m.debitos = 100000;
     m.creditos = 40000;
     const QByteArray chave = chaveNfe("11111111000191", 55, 1, 123, QDate(2026, 3, 2));
-    m.ajustes = {"|E111|SP019998|Estorno|10,00|", "|E113|F1|55|1||123|02032026|P1|10,00|" + chave + '|'};
+    m.ajustes = {"|E111|SP019998|Estorno|10,00|",
+                 "|E113|F1|55|1||123|02032026|P1|10,00|" + chave + '|'};
     const std::vector<QByteArray> bom = m.linhas();
     ASSERT_EQ(problemas(verificar(juntar(bom))), "");
 
@@ -192,14 +201,16 @@ TEST(EfdVerificacao, EachFaultIsNamedWithItsLine) {
         {"a register's 9900", trocar("|9900|C170|", "|9900|C170|2|"), "|9900|C170|",
          "9900 diz 2 linhas do registro C170"},
         {"a register without its 9900",
-         [](auto& l) { l.insert(l.begin() + long(indiceDe(l, "|C170|")) + 1, l[indiceDe(l, "|C170|")]); },
+         [](auto& l) {
+             l.insert(l.begin() + long(indiceDe(l, "|C170|")) + 1, l[indiceDe(l, "|C170|")]);
+         },
          "|9900|C170|", "9900 diz 1 linhas do registro C170"},
         {"9990", trocar("|9990|", "|9990|2|"), "|9990|", "9990 diz 2"},
         {"9999", trocar("|9999|", "|9999|7|"), "|9999|", "9999 diz 7"},
         {"E110 field 05 against the E111", trocar("|E111|", "|E111|SP019998|Estorno|11,00|"),
          "|E110|", "campo 05 VL_ESTORNOS_CRED"},
-        {"E110 field 13", trocar("|E116|", "|E116|000|600,00|10042026|046-2|||||032026|"),
-         "|E110|", "as obrigações E116 somam 600,00"},
+        {"E110 field 13", trocar("|E116|", "|E116|000|600,00|10042026|046-2|||||032026|"), "|E110|",
+         "as obrigações E116 somam 600,00"},
         {"an E111 code of another state", trocar("|E111|", "|E111|RJ019998|Estorno|10,00|"),
          "|E111|", "outra UF"},
         {"an E111 code that is not of own operations",
@@ -210,8 +221,8 @@ TEST(EfdVerificacao, EachFaultIsNamedWithItsLine) {
         {"an E113 item not in 0200",
          trocar("|E113|", "|E113|F1|55|1||123|02032026|P9|10,00|" + chave + '|'), "|E113|",
          "item \"P9\""},
-        {"an E113 number of zero",
-         trocar("|E113|", "|E113|F1|55|1||0|02032026|P1|10,00||"), "|E113|", "NUM_DOC"},
+        {"an E113 number of zero", trocar("|E113|", "|E113|F1|55|1||0|02032026|P1|10,00||"),
+         "|E113|", "NUM_DOC"},
         {"a key with a wrong check digit",
          trocar("|E113|", "|E113|F1|55|1||123|02032026|P1|10,00|" + chaveRuim + '|'), "|E113|",
          "dígito verificador"},
@@ -268,15 +279,20 @@ std::vector<Forma> formas() {
         Forma f{"LF without the last end, Latin-1 name, E111 of other codes, two E116", {}};
         f.fim = "\n";
         f.fimNaUltima = false;
-        f.montador.nome = "Latic\xednios A\xe7""a\xed do Par\xe1 S.A.";
+        f.montador.nome = "Latic\xednios A\xe7"
+                          "a\xed do Par\xe1 S.A.";
         f.montador.debitos = 500000;
         f.montador.creditos = 100000;
-        f.montador.ajustes = {"|E111|SP000001|Outros d\xe9""bitos|1000,00|",
-                              "|E111|SP010005|Estorno de outro cr\xe9""dito|10,00|",
-                              "|E111|SP020002|Outros cr\xe9""ditos|5,00|",
+        f.montador.ajustes = {"|E111|SP000001|Outros d\xe9"
+                              "bitos|1000,00|",
+                              "|E111|SP010005|Estorno de outro cr\xe9"
+                              "dito|10,00|",
+                              "|E111|SP020002|Outros cr\xe9"
+                              "ditos|5,00|",
                               "|E112||1234|||Processo|",
                               "|E111|SP040001|Dedu\xe7\xe3o|1,00|",
-                              "|E111|SP050001|D\xe9""bito especial|2,00|"};
+                              "|E111|SP050001|D\xe9"
+                              "bito especial|2,00|"};
         f.montador.e116Automatico = false;
         const std::vector<qint64> e = f.montador.e110();
         f.montador.e116 = {{"000", e[13]}, {"090", e[15]}};
@@ -289,10 +305,12 @@ std::vector<Forma> formas() {
         f.montador.bloco0 = {"|0150|F1|Fornecedor|1058|11111111000191||||3550308||||||"};
         f.montador.debitos = 100000;
         f.montador.creditos = 40000;
-        f.montador.ajustes = {"|E111|SP000001|Outros d\xe9""bitos|3,00|",
+        f.montador.ajustes = {"|E111|SP000001|Outros d\xe9"
+                              "bitos|3,00|",
                               "|E111|SP019998|Estorno antigo|50,00|",
                               "|E113|F1|55|1||123|02032026||50,00||",
-                              "|E111|SP020002|Outros cr\xe9""ditos|5,00|"};
+                              "|E111|SP020002|Outros cr\xe9"
+                              "ditos|5,00|"};
         f.consumo = 7000;
         fs.push_back(f);
     }
@@ -308,7 +326,8 @@ std::vector<Forma> formas() {
         Forma f{"credit balance turned into a balance due; the E116 000 carries DEB_ESP", {}};
         f.montador.debitos = 10000;
         f.montador.creditos = 15000;
-        f.montador.ajustes = {"|E111|SP050001|D\xe9""bito especial|20,00|"};
+        f.montador.ajustes = {"|E111|SP050001|D\xe9"
+                              "bito especial|20,00|"};
         f.consumo = 8000;
         f.campo14Muda = true;
         fs.push_back(f);
@@ -357,7 +376,9 @@ TEST(EfdAplicacao, EveryShapeComesOutSoundKeepsItsLinesAndAppliesOnce) {
             ajustes.push_back("|E111|" + kConsumo + "|Estorno consumo pr\xf3prio 03/2026|" +
                               valorEfd(f.consumo) + '|');
         if (f.credito > 0)
-            ajustes.push_back("|E111|" + kCredito + "|Estorno sa\xed""das 03/2026|" +
+            ajustes.push_back("|E111|" + kCredito +
+                              "|Estorno sa\xed"
+                              "das 03/2026|" +
                               valorEfd(f.credito) + '|');
         esperado.ajustes = ajustes;
         if (!esperado.e116Automatico)
@@ -369,9 +390,11 @@ TEST(EfdAplicacao, EveryShapeComesOutSoundKeepsItsLinesAndAppliesOnce) {
             EXPECT_EQ(a.r.depois.campo[size_t(n)], e[size_t(n)]) << f.nome << n;
         }
         EXPECT_EQ(a.r.campo14Mudou, f.campo14Muda) << f.nome;
-        EXPECT_EQ(linhasDoRegistro(a.saida, "E111"), linhasDoRegistro(juntar(esperado.linhas()), "E111"))
+        EXPECT_EQ(linhasDoRegistro(a.saida, "E111"),
+                  linhasDoRegistro(juntar(esperado.linhas()), "E111"))
             << f.nome;
-        EXPECT_EQ(linhasDoRegistro(a.saida, "E116"), linhasDoRegistro(juntar(esperado.linhas()), "E116"))
+        EXPECT_EQ(linhasDoRegistro(a.saida, "E116"),
+                  linhasDoRegistro(juntar(esperado.linhas()), "E116"))
             << f.nome;
         // Every line ends as the file's do; the last as it did.
         const std::vector<QByteArray> ls = linhasComFim(a.saida);
@@ -415,7 +438,10 @@ TEST(EfdAplicacao, RefusalsWriteNothingAndSayWhy) {
         const char* motivo;
         qint64 linhaProblema; // 0: none expected
     } casos[] = {
-        {"another CNPJ", com([](MontadorEfd& x) { x.cnpj = "44555666000181"; }), {}, "44555666000181",
+        {"another CNPJ",
+         com([](MontadorEfd& x) { x.cnpj = "44555666000181"; }),
+         {},
+         "44555666000181",
          0},
         {"another month",
          com([](MontadorEfd& x) {
@@ -430,7 +456,10 @@ TEST(EfdAplicacao, RefusalsWriteNothingAndSayWhy) {
          {},
          "01/03/2026 a 15/03/2026",
          0},
-        {"counters already wrong", linhasTrocadas("|E990|", "|E990|7|"), {}, "problemas",
+        {"counters already wrong",
+         linhasTrocadas("|E990|", "|E990|7|"),
+         {},
+         "problemas",
          qint64(indiceDe(m.linhas(), "|E990|")) + 1},
         {"a code of another state", juntar(m.linhas()),
          [](AjusteDoMes& a) { a.linhas[0].codigo = QStringLiteral("RJ019998"); }, "RJ019998", 0},
@@ -509,8 +538,14 @@ TEST(EfdAplicacao, AdjustmentDataThatDoNotHoldAreTheCallersFault) {
     }();
     AjusteDoMes partes = ajusteDe(1000, 0);
     partes.e113 = true;
-    partes.documentos = {{QString::fromLatin1(kConsumo), Operacao::Entrada, "1", "1",
-                          QDate(2026, 3, 2), 999, {}, "doc"}};
+    partes.documentos = {{QString::fromLatin1(kConsumo),
+                          Operacao::Entrada,
+                          "1",
+                          "1",
+                          QDate(2026, 3, 2),
+                          999,
+                          {},
+                          "doc"}};
     AjusteDoMes duplicado = ajusteDe(1000, 0);
     duplicado.linhas[1].codigo = duplicado.linhas[0].codigo;
     AjusteDoMes negativo = ajusteDe(-1, 0);
@@ -528,46 +563,72 @@ struct ComDocumentos {
         m.bloco0 = {"|0150|F1|Fornecedor Um|1058|11111111000191||||3550308||||||",
                     "|0150|F2|Fornecedor Dois|1058|22222222000191||||3550308||||||",
                     "|0150|C1|Cliente|1058|33333333000191||||3550308||||||",
-                    "|0200|P1|A\xe7\xfa""car|||||||||||",
+                    "|0200|P1|A\xe7\xfa"
+                    "car|||||||||||",
                     "|0200|P2|Farinha|||||||||||",
                     "|0200|P3|Sal|||||||||||"};
         const auto c100 = [](const char* oper, const char* part, const char* mod, const char* ser,
                              const char* num, const QByteArray& chave, const char* data) {
             return QByteArray("|C100|") + oper + "|1|" + part + '|' + mod + "|00|" + ser + '|' +
-                   num + '|' + chave + '|' + data + '|' + data + "|100,00|0|0|0|100,00|0|0|0|0|0|"
+                   num + '|' + chave + '|' + data + '|' + data +
+                   "|100,00|0|0|0|100,00|0|0|0|0|0|"
                    "0|0|0|0|0|0|0|0|";
         };
         const auto c170 = [](const char* n, const char* item) {
-            return QByteArray("|C170|") + n + '|' + item + "|x|1|UN|10,00|0|0|000|1102|1|10,00|"
-                                                          "18,00|1,80|0|0|0|0||0|0|0|0|0|0|0|0|0|0|0|"
-                                                          "0|0||";
+            return QByteArray("|C170|") + n + '|' + item +
+                   "|x|1|UN|10,00|0|0|000|1102|1|10,00|"
+                   "18,00|1,80|0|0|0|0||0|0|0|0|0|0|0|0|0|0|0|"
+                   "0|0||";
         };
-        m.blocoC = {
-            // entry 123 series 001 of 27/02: two items, one of them the document's
-            c100("0", "F1", "55", "001", "000000123", chave1, "27022026"), c170("1", "P1"),
-            c170("2", "P3"),
-            // entry 77 series 1 of 02/03: two of its items are the document's, so no item
-            c100("0", "F2", "55", "1", "77", "", "02032026"), c170("1", "P1"), c170("2", "P2"),
-            // the same number and series as an exit: another document
-            c100("1", "C1", "55", "1", "77", "", "02032026"),
-            // an exit of 10/03, and a consumer's NFC-e without participant
-            c100("1", "C1", "55", "2", "900", chave3, "10032026"),
-            c100("1", "", "65", "3", "5", "", "11032026"), c170("1", "P2")};
+        m.blocoC = {// entry 123 series 001 of 27/02: two items, one of them the document's
+                    c100("0", "F1", "55", "001", "000000123", chave1, "27022026"), c170("1", "P1"),
+                    c170("2", "P3"),
+                    // entry 77 series 1 of 02/03: two of its items are the document's, so no item
+                    c100("0", "F2", "55", "1", "77", "", "02032026"), c170("1", "P1"),
+                    c170("2", "P2"),
+                    // the same number and series as an exit: another document
+                    c100("1", "C1", "55", "1", "77", "", "02032026"),
+                    // an exit of 10/03, and a consumer's NFC-e without participant
+                    c100("1", "C1", "55", "2", "900", chave3, "10032026"),
+                    c100("1", "", "65", "3", "5", "", "11032026"), c170("1", "P2")};
         m.debitos = 100000;
         m.creditos = 40000;
     }
     static AjusteDoMes ajuste() {
         AjusteDoMes a = ajusteDe(10000, 1000);
         a.e113 = true;
-        a.documentos = {
-            {QString::fromLatin1(kConsumo), Operacao::Entrada, "123", "1", QDate(2026, 2, 27), 6000,
-             {"P1", "P9"}, "entrada 123"},
-            {QString::fromLatin1(kConsumo), Operacao::Entrada, "077", "001", QDate(2026, 3, 2), 4000,
-             {"P1", "P2"}, "entrada 77"},
-            {QString::fromLatin1(kCredito), Operacao::Saida, "900", "2", QDate(2026, 3, 10), 600,
-             {}, "saída 900"},
-            {QString::fromLatin1(kCredito), Operacao::Saida, "5", "3", QDate(2026, 3, 11), 400,
-             {"P2"}, "NFC-e 5"}};
+        a.documentos = {{QString::fromLatin1(kConsumo),
+                         Operacao::Entrada,
+                         "123",
+                         "1",
+                         QDate(2026, 2, 27),
+                         6000,
+                         {"P1", "P9"},
+                         "entrada 123"},
+                        {QString::fromLatin1(kConsumo),
+                         Operacao::Entrada,
+                         "077",
+                         "001",
+                         QDate(2026, 3, 2),
+                         4000,
+                         {"P1", "P2"},
+                         "entrada 77"},
+                        {QString::fromLatin1(kCredito),
+                         Operacao::Saida,
+                         "900",
+                         "2",
+                         QDate(2026, 3, 10),
+                         600,
+                         {},
+                         "saída 900"},
+                        {QString::fromLatin1(kCredito),
+                         Operacao::Saida,
+                         "5",
+                         "3",
+                         QDate(2026, 3, 11),
+                         400,
+                         {"P2"},
+                         "NFC-e 5"}};
         return a;
     }
 };
@@ -576,13 +637,15 @@ TEST(EfdE113, DocumentsTakeTheirDataFromTheFilesC100) {
     ComDocumentos d;
     const QByteArray entrada = juntar(d.m.linhas());
     const Aplicado a = aplicar(entrada, ComDocumentos::ajuste());
-    ASSERT_EQ(a.r.desfecho, Desfecho::Gravado) << a.r.motivo.toStdString() << problemas(a.r.problemas);
+    ASSERT_EQ(a.r.desfecho, Desfecho::Gravado)
+        << a.r.motivo.toStdString() << problemas(a.r.problemas);
     EXPECT_EQ(problemas(verificar(a.saida)), "");
     const std::vector<QByteArray> esperado = {
         "|E111|SP019998|Estorno consumo pr\xf3prio 03/2026|100,00|",
         "|E113|F1|55|001||000000123|27022026|P1|60,00|" + d.chave1 + '|',
         "|E113|F2|55|1||77|02032026||40,00||",
-        "|E111|SP019999|Estorno sa\xed""das 03/2026|10,00|",
+        "|E111|SP019999|Estorno sa\xed"
+        "das 03/2026|10,00|",
         "|E113|C1|55|2||900|10032026||6,00|" + d.chave3 + '|',
         "|E113||65|3||5|11032026|P2|4,00||",
     };
@@ -609,10 +672,22 @@ TEST(EfdE113, DocumentsTheFileDoesNotHaveAreListedAndNothingIsWrittenUnlessLeftO
     const QByteArray entrada = juntar(d.m.linhas());
     AjusteDoMes ajuste = ComDocumentos::ajuste();
     ajuste.documentos[0].centavos = 5000;
-    ajuste.documentos.push_back({QString::fromLatin1(kConsumo), Operacao::Entrada, "999", "1",
-                                 QDate(2026, 3, 3), 700, {}, "entrada 999"});
-    ajuste.documentos.push_back({QString::fromLatin1(kConsumo), Operacao::Entrada, "44", "1",
-                                 QDate(2026, 3, 5), 300, {}, "entrada 44"});
+    ajuste.documentos.push_back({QString::fromLatin1(kConsumo),
+                                 Operacao::Entrada,
+                                 "999",
+                                 "1",
+                                 QDate(2026, 3, 3),
+                                 700,
+                                 {},
+                                 "entrada 999"});
+    ajuste.documentos.push_back({QString::fromLatin1(kConsumo),
+                                 Operacao::Entrada,
+                                 "44",
+                                 "1",
+                                 QDate(2026, 3, 5),
+                                 300,
+                                 {},
+                                 "entrada 44"});
     // the exit of 10/03 asked as an entry is not found either
     ajuste.documentos[2].operacao = Operacao::Entrada;
 
@@ -675,9 +750,9 @@ TEST(EfdPartes, PartsAddUpExactlyAndFollowTheWeights) {
         std::vector<qint64> pesos;
         std::vector<qint64> partes;
     } casos[] = {
-        {100, {1, 1, 1}, {34, 33, 33}},        // the first of equal remainders gets the cent
-        {10000, {6000, 4000}, {6000, 4000}},   // exact
-        {1, {1, 1000000}, {0, 1}},             // the cent goes to the largest remainder
+        {100, {1, 1, 1}, {34, 33, 33}},      // the first of equal remainders gets the cent
+        {10000, {6000, 4000}, {6000, 4000}}, // exact
+        {1, {1, 1000000}, {0, 1}},           // the cent goes to the largest remainder
         {200, {1, 1, 1}, {67, 67, 66}},
         {0, {5, 7}, {0, 0}},
         {123456789012, {3, 7}, {37037036704, 86419752308}},

@@ -37,7 +37,6 @@ std::vector<QByteArray> linhasComFim(const QByteArray& arquivo);
 // The register of a line ("E110").
 QByteArray registroDe(const QByteArray& linha);
 // A valid NF-e access key for the numbers given (its check digit worked out).
-QByteArray chaveNfe(const QByteArray& cnpj, int modelo, int serie, qint64 numero,
-                    QDate emissao);
+QByteArray chaveNfe(const QByteArray& cnpj, int modelo, int serie, qint64 numero, QDate emissao);
 // Cents as the file writes them.
 QByteArray valorEfd(qint64 centavos);

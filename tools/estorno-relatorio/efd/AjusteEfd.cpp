@@ -207,7 +207,7 @@ public:
         if (m_buffer.isEmpty())
             return;
         m_arquivo.write(m_buffer);
-        m_buffer.clear();
+        m_buffer.truncate(0); // keeps its room for the next lines
         m_arquivo.raiseIfFailed();
     }
 

@@ -2,6 +2,7 @@
 // synthetic figure to the cent, the E113 parts follow the analytic report's documents and
 // add up to it, documents the file lacks are listed with their value, the exit codes, the
 // check of a file, and the month close's step that finds a group's file in a folder.
+#include "tools/estorno-relatorio/efd/EfdDoMes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "reports/estorno/AjusteE111.h"
@@ -11,7 +12,6 @@
 #include "tests/efd/MontadorEfd.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tools/estorno-relatorio/efd/AjusteEfd.h"
-#include "tools/estorno-relatorio/efd/EfdDoMes.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,11 +102,13 @@ protected:
         m.bloco0 = linhas(QStringLiteral("SELECT string_agg(DISTINCT format('|0150|%s|Fornecedor|"
                                          "1058|||||3550308||||||', %1), E'\\n') %2")
                               .arg(participante, notas));
-        for (const QByteArray& item : linhas(QStringLiteral(
-                 "SELECT string_agg(DISTINCT format('|0200|%s|Item|||||||||||', i.codigo_produto), "
-                 "E'\\n') FROM brexo_fis.item_nota_fiscal_entrada i WHERE i.id_nota_fiscal IN "
-                 "(SELECT n.id_nota_fiscal %1)")
-                                                  .arg(notas)))
+        for (const QByteArray& item : linhas(
+                 QStringLiteral(
+                     "SELECT string_agg(DISTINCT format('|0200|%s|Item|||||||||||', "
+                     "i.codigo_produto), "
+                     "E'\\n') FROM brexo_fis.item_nota_fiscal_entrada i WHERE i.id_nota_fiscal IN "
+                     "(SELECT n.id_nota_fiscal %1)")
+                     .arg(notas)))
             m.bloco0.push_back(item);
         m.blocoC = linhas(
             QStringLiteral(
@@ -136,9 +138,8 @@ protected:
     static std::map<QByteArray, double> pesos(bool credito) {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
         q.setSql(Estorno::linhasConsulta(
-            Estorno::relatorio(Estorno::Forma::Analitico, credito
-                                                             ? Estorno::Tipo::EstornoCredito
-                                                             : Estorno::Tipo::ConsumoProprio)
+            Estorno::relatorio(Estorno::Forma::Analitico, credito ? Estorno::Tipo::EstornoCredito
+                                                                  : Estorno::Tipo::ConsumoProprio)
                 .consulta));
         Estorno::vincularParametros(q, 1, 2026, QStringLiteral("05"));
         q.open();
@@ -156,7 +157,9 @@ protected:
 TEST_F(EfdDoMes, TheMonthsFiguresAndTheirDocumentsGoIntoTheFile) {
     const QString in = arquivo("efd.txt"), out = arquivo("efd-ajustada.txt");
     gravar(in, juntar(montador().linhas()));
-    const Saida s = capturar([&] { return aplicarEfdDoMes(1, 2026, "05", in, out, {true, false}); });
+    const Saida s = capturar([&] {
+        return aplicarEfdDoMes(1, 2026, "05", in, out, {true, false});
+    });
     ASSERT_EQ(s.codigo, 0) << s.err;
     EXPECT_EQ(problemas(verificarArquivo(out)), "");
     EXPECT_NE(s.out.find("E110 antes → depois"), std::string::npos) << s.out;
@@ -197,8 +200,9 @@ TEST_F(EfdDoMes, TheMonthsFiguresAndTheirDocumentsGoIntoTheFile) {
 
     // Applied again, the file is the same; the check has nothing to say about it.
     const QString denovo = arquivo("efd-de-novo.txt");
-    ASSERT_EQ(capturar([&] { return aplicarEfdDoMes(1, 2026, "05", out, denovo, {true, false}); })
-                  .codigo,
+    ASSERT_EQ(capturar([&] {
+                  return aplicarEfdDoMes(1, 2026, "05", out, denovo, {true, false});
+              }).codigo,
               0);
     EXPECT_EQ(ler(denovo), ler(out));
     const Saida v = capturar([&] { return verificarArquivoEfd(out); });
@@ -210,7 +214,9 @@ TEST_F(EfdDoMes, DocumentsMissingFromTheFileAreListedWithTheirValue) {
     // The file lacks the group's entries of 10/05 onwards.
     const QString in = arquivo("efd.txt"), out = arquivo("efd-ajustada.txt");
     gravar(in, juntar(montador(QStringLiteral("n.data_entrada < '2026-05-10'")).linhas()));
-    const Saida s = capturar([&] { return aplicarEfdDoMes(1, 2026, "05", in, out, {true, false}); });
+    const Saida s = capturar([&] {
+        return aplicarEfdDoMes(1, 2026, "05", in, out, {true, false});
+    });
     EXPECT_EQ(s.codigo, 2) << s.err;
     EXPECT_EQ(ler(out), "<missing>");
     EXPECT_NE(s.err.find("não estão no arquivo"), std::string::npos) << s.err;
@@ -226,9 +232,8 @@ TEST_F(EfdDoMes, DocumentsMissingFromTheFileAreListedWithTheirValue) {
 }
 
 TEST_F(EfdDoMes, ExitCodes) {
-    pg.execAdmin(QStringLiteral(
-        "INSERT INTO brexo_fis.estorno_ajuste_apuracao VALUES "
-        "(125, 'CONSUMO', 'SP010001', 'Estorno', NULL)"));
+    pg.execAdmin(QStringLiteral("INSERT INTO brexo_fis.estorno_ajuste_apuracao VALUES "
+                                "(125, 'CONSUMO', 'SP010001', 'Estorno', NULL)"));
     MontadorEfd fevereiro = montador();
     fevereiro.inicio = QDate(2026, 2, 1);
     fevereiro.fim = QDate(2026, 2, 28);
@@ -301,7 +306,8 @@ TEST_F(EfdDoMes, TheMonthCloseFindsTheGroupsFileByItsOpening) {
     EXPECT_EQ(g.saida, 0) << g.observacao.toStdString();
     EXPECT_EQ(g.entrada, erp + QStringLiteral("/c-maio.txt"));
     EXPECT_FALSE(g.semArquivo);
-    EXPECT_TRUE(g.observacao.startsWith(QStringLiteral("EFD aplicada"))) << g.observacao.toStdString();
+    EXPECT_TRUE(g.observacao.startsWith(QStringLiteral("EFD aplicada")))
+        << g.observacao.toStdString();
     EXPECT_EQ(problemas(verificarArquivo(destino)), "");
     EXPECT_EQ(ler(erp + QStringLiteral("/c-maio.txt")), maio);
 

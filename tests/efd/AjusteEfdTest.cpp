@@ -715,6 +715,22 @@ TEST(EfdE113, DocumentsTheFileDoesNotHaveAreListedAndNothingIsWrittenUnlessLeftO
               "|E111|SP019998|Estorno consumo pr\xf3prio 03/2026|100,00|");
 }
 
+TEST(EfdE113, AnOutputThatWouldFailTheCheckIsNotWritten) {
+    // The ERP's C100 names a participant its 0150 lacks: the E113 taken from it would too.
+    ComDocumentos d;
+    d.m.blocoC[0].replace("|C100|0|1|F1|", "|C100|0|1|F7|");
+    const QByteArray entrada = juntar(d.m.linhas());
+    ASSERT_EQ(problemas(verificar(entrada)), "");
+    const Aplicado a = aplicar(entrada, ComDocumentos::ajuste());
+    EXPECT_EQ(a.r.desfecho, Desfecho::SaidaComProblemas);
+    EXPECT_EQ(a.saida, "<missing>");
+    ASSERT_EQ(a.r.problemas.size(), 1u) << problemas(a.r.problemas);
+    EXPECT_TRUE(a.r.problemas[0].texto.contains(QStringLiteral("participante \"F7\"")))
+        << problemas(a.r.problemas);
+    // the line named is the E113's in what would have been written
+    EXPECT_EQ(a.r.problemas[0].linha, qint64(indiceDe(d.m.linhas(), "|E110|")) + 1 + 2);
+}
+
 TEST(EfdArquivoGrande, ManyItemLinesAcrossTheReadersBuffer) {
     MontadorEfd m;
     m.bloco0 = {"|0150|F1|Fornecedor|1058|11111111000191||||3550308||||||",

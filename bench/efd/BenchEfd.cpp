@@ -52,9 +52,8 @@ int gerar(const char* caminho, long long itens) {
     char data[16];
     for (long long d = 1; d <= documentos; ++d) {
         std::snprintf(data, sizeof data, "%02lld032026", 1 + d % 28);
-        linha("|C100|0|1|F" + std::to_string(1 + d % 200) + "|55|00|1|" + std::to_string(d) +
-              "||" + data + "|" + data +
-              "|1234,56|0|0|0|1234,56|0|0|0|1234,56|222,22|0|0|0|0|0|0|0|0|");
+        linha("|C100|0|1|F" + std::to_string(1 + d % 200) + "|55|00|1|" + std::to_string(d) + "||" +
+              data + "|" + data + "|1234,56|0|0|0|1234,56|0|0|0|1234,56|222,22|0|0|0|0|0|0|0|0|");
         for (int i = 1; i <= 10 && feitos < itens; ++i, ++feitos)
             linha("|C170|" + std::to_string(i) + "|P" + std::to_string(1 + (d * 10 + i) % 5000) +
                   "|Produto de supermercado|2|UN|123,45|0|0|000|1102|1|123,45|18,00|22,22|0|0|0|"

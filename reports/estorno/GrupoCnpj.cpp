@@ -18,8 +18,7 @@ std::vector<GrupoCnpj> gruposCnpj(const QString& banco) {
     plat::db::Query q(nullptr, banco);
     q.setSql({QStringLiteral("SELECT DISTINCT codigo_empresa AS \"E\","),
               QStringLiteral("       COALESCE(TRIM(cgc), '') AS \"CNPJ\""),
-              QStringLiteral("  FROM brexo_fis.empresa"),
-              QStringLiteral(" ORDER BY 1")});
+              QStringLiteral("  FROM brexo_fis.empresa"), QStringLiteral(" ORDER BY 1")});
     q.open();
     std::map<QString, GrupoCnpj> porCnpj;
     std::vector<GrupoCnpj> grupos;

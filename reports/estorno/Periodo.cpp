@@ -7,8 +7,8 @@ namespace Estorno {
 namespace {
 
 bool soDigitos(const QString& texto) {
-    return !texto.isEmpty() &&
-           std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !texto.isEmpty() && std::all_of(texto.cbegin(), texto.cend(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The batch tool's command line as it is read before anything connects: each mode's
 // arguments, and every bad one refused with the message the user sees (exit 2). The period's
 // reading is the one the window, the E111 line and the month close share.
-#include "reports/estorno/Periodo.h"
 #include "tools/estorno-relatorio/Opcoes.h"
+#include "reports/estorno/Periodo.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,20 @@ TEST(Opcoes, EachModeReadsItsArguments) {
     EXPECT_TRUE(pdf.analitico);
     EXPECT_EQ(pdf.pdf, QStringLiteral("a.pdf"));
 
-    const Opcoes ano = lerOpcoes(
-        argv({"--empresa", "1", "--ano", "2026", "--tipo", "consumo", "--forma", "sintetico",
-              "--csv", "-"}));
+    const Opcoes ano = lerOpcoes(argv({"--empresa", "1", "--ano", "2026", "--tipo", "consumo",
+                                       "--forma", "sintetico", "--csv", "-"}));
     EXPECT_EQ(ano.mes, QStringLiteral("00"));
     EXPECT_FALSE(ano.credito);
     EXPECT_EQ(ano.csv, QStringLiteral("-"));
 
-    const Opcoes e111 = lerOpcoes(
-        argv({"--empresa", "1", "--ano", "2026", "--mes", "12", "--tipo", "consumo", "--efd", "e"}));
+    const Opcoes e111 = lerOpcoes(argv(
+        {"--empresa", "1", "--ano", "2026", "--mes", "12", "--tipo", "consumo", "--efd", "e"}));
     EXPECT_EQ(e111.modo, Modo::LinhaE111);
     EXPECT_EQ(e111.efd, QStringLiteral("e"));
 
-    const Opcoes fechar = lerOpcoes(argv({"--fechamento", "--ano", "26", "--mes", "08", "--pasta",
-                                          "/srv/f", "--empresas", "3, 1,3", "--paralelo", "4",
-                                          "--refazer"}));
+    const Opcoes fechar =
+        lerOpcoes(argv({"--fechamento", "--ano", "26", "--mes", "08", "--pasta", "/srv/f",
+                        "--empresas", "3, 1,3", "--paralelo", "4", "--refazer"}));
     EXPECT_EQ(fechar.modo, Modo::Fechamento);
     EXPECT_EQ(fechar.ano, QStringLiteral("26"));
     EXPECT_EQ(fechar.mes, QStringLiteral("08"));
@@ -145,8 +144,8 @@ TEST(Periodo, OneReadingOfWhatIsTyped) {
         bool anoTodo;
         const char* lido; // nullptr: refused
     } meses[] = {
-        {"3", false, "03"},   {"03", false, "03"},  {" 12 ", false, "12"}, {"00", false, nullptr},
-        {"", false, nullptr}, {"00", true, "00"},   {"", true, "00"},      {"0", true, "00"},
+        {"3", false, "03"},    {"03", false, "03"},   {" 12 ", false, "12"}, {"00", false, nullptr},
+        {"", false, nullptr},  {"00", true, "00"},    {"", true, "00"},      {"0", true, "00"},
         {"13", true, nullptr}, {"+1", true, nullptr}, {"3a", true, nullptr}, {"003", true, nullptr},
     };
     for (const auto& [mes, anoTodo, lido] : meses) {
@@ -161,8 +160,8 @@ TEST(Periodo, OneReadingOfWhatIsTyped) {
         int corrente;
         int lido; // 0: refused
     } anos[] = {
-        {"2026", 2026, 2026}, {"26", 2026, 2026}, {"99", 2026, 1999}, {"49", 2026, 2049},
-        {"50", 2026, 1950},   {"10", 2080, 2110}, {"0", 2026, 2000},  {"0026", 2026, 26},
+        {"2026", 2026, 2026}, {"26", 2026, 2026},   {"99", 2026, 1999}, {"49", 2026, 2049},
+        {"50", 2026, 1950},   {"10", 2080, 2110},   {"0", 2026, 2000},  {"0026", 2026, 26},
         {"1", 2026, 2001},    {"9999", 2026, 9999}, {"12345", 2026, 0}, {"-5", 2026, 0},
         {"x", 2026, 0},       {"", 2026, 0},
     };

@@ -16,7 +16,7 @@ using namespace fechamento_teste;
 // The processes of a close's groups still alive: those started with --processo-pai PID.
 QStringList gruposVivos(qint64 pai) {
     QStringList vivos;
-    const QByteArray marca = "--processo-pai\0" + QByteArray::number(pai) + '\0';
+    const QByteArray marca = QByteArray("--processo-pai") + '\0' + QByteArray::number(pai) + '\0';
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (f.open(QIODevice::ReadOnly) && f.readAll().contains(marca))
@@ -35,6 +35,7 @@ TEST_F(FechamentoLote, ALinkInPlaceOfTheMonthIsRefusedAndNothingOutsideIsTouched
     guardado.close();
     const QString raiz = pasta("sl");
     QDir().mkpath(raiz);
+    const int registros = registrosVigentes("8");
     ASSERT_TRUE(QFile::link(vitima, raiz + QStringLiteral("/2026-08")));
     for (const QStringList& mais : {QStringList{}, QStringList{"--refazer"}}) {
         const Resultado r = rodar(fechar(raiz, QStringLiteral("08"), mais));
@@ -47,7 +48,7 @@ TEST_F(FechamentoLote, ALinkInPlaceOfTheMonthIsRefusedAndNothingOutsideIsTouched
                                        QDir::System),
                   QStringList{QStringLiteral("2026-08")});
     }
-    EXPECT_EQ(registrosVigentes("8"), 0);
+    EXPECT_EQ(registrosVigentes("8"), registros);
 }
 
 TEST_F(FechamentoLote, CnpjsWithTheSameDigitsAreTwoGroupsEachWithItsOwnFolderAndRecord) {
@@ -56,7 +57,8 @@ TEST_F(FechamentoLote, CnpjsWithTheSameDigitsAreTwoGroupsEachWithItsOwnFolderAnd
     pg->execAdmin(QStringLiteral(
         "UPDATE brexo_fis.empresa SET cgc = '44555666000181' WHERE codigo_empresa = 125"));
     const QString raiz = pasta("dig");
-    const Resultado r = rodar(fechar(raiz, QStringLiteral("09"), {"--empresas", "3,125"}));
+    const Resultado r =
+        rodar(fechar(raiz, QStringLiteral("09"), {"--empresas", "3,125", "--refazer"}));
     pg->execAdmin(QStringLiteral(
         "UPDATE brexo_fis.empresa SET cgc = '77.888.999/0001-81' WHERE codigo_empresa = 125"));
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
@@ -64,12 +66,13 @@ TEST_F(FechamentoLote, CnpjsWithTheSameDigitsAreTwoGroupsEachWithItsOwnFolderAnd
     EXPECT_EQ(QDir(mes).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"44555666000181-empresa-125", "44555666000181-empresa-3"}));
     // Each group recorded under its own CNPJ, and the summary says why the folders are named so.
-    EXPECT_EQ(pg->scalarAdmin(QStringLiteral(
-                                  "SELECT string_agg(DISTINCT codigo_empresa || ':' || cnpj, ' ' "
-                                  "ORDER BY codigo_empresa || ':' || cnpj) FROM "
-                                  "brexo_fis.estorno_fechamento_grupo WHERE ano = 2026 AND mes = 9"))
-                  .toString(),
-              QStringLiteral("125:44555666000181 3:44.555.666/0001-81"));
+    EXPECT_EQ(
+        pg->scalarAdmin(
+              QStringLiteral("SELECT string_agg(DISTINCT codigo_empresa || ':' || cnpj, ' ' "
+                             "ORDER BY codigo_empresa || ':' || cnpj) FROM "
+                             "brexo_fis.estorno_fechamento_grupo WHERE ano = 2026 AND mes = 9"))
+            .toString(),
+        QStringLiteral("125:44555666000181 3:44.555.666/0001-81"));
     const QString csv = QString::fromUtf8(conteudo(mes + QStringLiteral("/resumo.csv")));
     EXPECT_EQ(csv.count(QStringLiteral("mesmos dígitos")), 4) << csv.toStdString();
     // Company 3's figure is company 3's: its own synthetic run, to the cent.
@@ -85,7 +88,8 @@ TEST_F(FechamentoLote, CnpjsWithTheSameDigitsAreTwoGroupsEachWithItsOwnFolderAnd
     for (const QString& l : linhas.mid(1))
         soma += l.split(u',').value(coluna).toDouble();
     const QRegularExpression linha3(
-        QStringLiteral("^44\\.555\\.666/0001-81,3,consumo,(-?[0-9.]+),"), QRegularExpression::MultilineOption);
+        QStringLiteral("^44\\.555\\.666/0001-81,3,consumo,(-?[0-9.]+),"),
+        QRegularExpression::MultilineOption);
     const auto m = linha3.match(csv);
     ASSERT_TRUE(m.hasMatch()) << csv.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble(), soma, 0.005);
@@ -93,7 +97,8 @@ TEST_F(FechamentoLote, CnpjsWithTheSameDigitsAreTwoGroupsEachWithItsOwnFolderAnd
     const Resultado conferido =
         rodar({"--conferir", "--ano", "2026", "--mes", "09", "--empresas", "3"});
     EXPECT_EQ(conferido.codigo, 0) << conferido.saida.toStdString() << conferido.erro.toStdString();
-    EXPECT_EQ(conferido.saida.count(QStringLiteral("sem mudança")), 2) << conferido.saida.toStdString();
+    EXPECT_EQ(conferido.saida.count(QStringLiteral("sem mudança")), 2)
+        << conferido.saida.toStdString();
 }
 
 TEST_F(FechamentoLote, AMonthIsClosedOnceWhateverTheFolder) {
@@ -101,12 +106,12 @@ TEST_F(FechamentoLote, AMonthIsClosedOnceWhateverTheFolder) {
     // folder, loses at once naming the first, and so does one with --refazer.
     Administrador admin(pg->name());
     admin.exec(QStringLiteral("BEGIN"));
-    admin.exec(QStringLiteral(
-        "LOCK TABLE brexo_fis.estorno_consumo_proprio IN ACCESS EXCLUSIVE MODE"));
+    admin.exec(
+        QStringLiteral("LOCK TABLE brexo_fis.estorno_consumo_proprio IN ACCESS EXCLUSIVE MODE"));
     Resultado segunda, terceira;
     const Resultado primeira =
         rodar(fechar(pasta("um"), QStringLiteral("10"), {"--empresas", "1"}), [&](QProcess&) {
-            ASSERT_TRUE(esperarTrava(admin));
+            EXPECT_TRUE(esperarTrava(admin));
             segunda = rodar(fechar(pasta("dois"), QStringLiteral("10"), {"--empresas", "2"}));
             terceira = rodar(fechar(pasta("um"), QStringLiteral("10"), {"--refazer"}));
             admin.exec(QStringLiteral("ROLLBACK"));
@@ -122,9 +127,11 @@ TEST_F(FechamentoLote, AMonthIsClosedOnceWhateverTheFolder) {
 
     // Afterwards, the same group through its other company, into another folder: refused,
     // naming the close.
-    const Resultado depois = rodar(fechar(pasta("dois"), QStringLiteral("10"), {"--empresas", "2"}));
+    const Resultado depois =
+        rodar(fechar(pasta("dois"), QStringLiteral("10"), {"--empresas", "2"}));
     EXPECT_EQ(depois.codigo, 2);
-    EXPECT_TRUE(depois.erro.contains(QStringLiteral("já foi fechado em"))) << depois.erro.toStdString();
+    EXPECT_TRUE(depois.erro.contains(QStringLiteral("já foi fechado em")))
+        << depois.erro.toStdString();
     EXPECT_TRUE(depois.erro.contains(pasta("um"))) << depois.erro.toStdString();
 
     // Made again into the same folder, a close must take every group the folder holds: the
@@ -164,12 +171,12 @@ TEST_F(FechamentoLote, AMonthIsClosedOnceWhateverTheFolder) {
 // both then answer as for a close that ended.
 TEST_F(FechamentoLote, AFolderLeftHiddenByACrashIsPutInPlaceByTheCheckAndTheClose) {
     const QString raiz = pasta("crash");
-    ASSERT_EQ(rodar(fechar(raiz, QStringLiteral("11"), {"--empresas", "4"})).codigo, 0);
+    ASSERT_EQ(rodar(fechar(raiz, QStringLiteral("11"), {"--empresas", "125"})).codigo, 0);
     const QString mes = raiz + QStringLiteral("/2026-11");
     const QString oculta = raiz + QStringLiteral("/.2026-11.parcial-k9Xx1Z");
     for (const QStringList& args :
-         {QStringList{"--conferir", "--ano", "2026", "--mes", "11", "--empresas", "4"},
-          fechar(raiz, QStringLiteral("11"), {"--empresas", "4"})}) {
+         {QStringList{"--conferir", "--ano", "2026", "--mes", "11", "--empresas", "125"},
+          fechar(raiz, QStringLiteral("11"), {"--empresas", "125"})}) {
         ASSERT_TRUE(QDir().rename(mes, oculta));
         const Resultado r = rodar(args);
         EXPECT_TRUE(r.erro.contains(QStringLiteral("foi posta no lugar"))) << r.erro.toStdString();
@@ -181,12 +188,14 @@ TEST_F(FechamentoLote, AFolderLeftHiddenByACrashIsPutInPlaceByTheCheckAndTheClos
     }
     // A recorded folder that is gone is said, not taken for a month never closed.
     ASSERT_TRUE(QDir(mes).removeRecursively());
-    const Resultado perdida = rodar({"--conferir", "--ano", "2026", "--mes", "11", "--empresas", "4"});
+    const Resultado perdida =
+        rodar({"--conferir", "--ano", "2026", "--mes", "11", "--empresas", "125"});
     EXPECT_EQ(perdida.codigo, 1);
     EXPECT_TRUE(perdida.erro.contains(QStringLiteral("mas a pasta não tem os arquivos dele")))
         << perdida.erro.toStdString();
     // Closed again, it is whole once more.
-    const Resultado refeito = rodar(fechar(raiz, QStringLiteral("11"), {"--empresas", "4", "--refazer"}));
+    const Resultado refeito =
+        rodar(fechar(raiz, QStringLiteral("11"), {"--empresas", "125", "--refazer"}));
     EXPECT_EQ(refeito.codigo, 0) << refeito.erro.toStdString();
     manifestoConfere(mes);
 }
@@ -195,17 +204,20 @@ TEST_F(FechamentoLote, AFullDiskIsSaidAndNothingIsLeft) {
     const QString raiz = pasta("cheio");
     QDir().mkpath(raiz);
     if (::geteuid() != 0 ||
-        ::mount("tmpfs", QFile::encodeName(raiz).constData(), "tmpfs", 0, "size=1m") != 0)
+        ::mount("tmpfs", QFile::encodeName(raiz).constData(), "tmpfs", 0, "size=200k") != 0)
         GTEST_SKIP() << "a small file system needs root (mount)";
-    const Resultado r = rodar(fechar(raiz, QStringLiteral("03"), {"--empresas", "1"}));
+    const int registros = registrosVigentes("3");
+    const Resultado r = rodar(fechar(raiz, QStringLiteral("03"), {"--empresas", "1", "--refazer"}));
     const QStringList sobrou = tudoEm(raiz);
     ::umount2(QFile::encodeName(raiz).constData(), MNT_DETACH);
     EXPECT_EQ(r.codigo, 1) << r.erro.toStdString();
     EXPECT_TRUE(r.erro.contains(QRegularExpression(QStringLiteral("cheio|espaço"))))
         << r.erro.toStdString();
+    // The disk is named, not only the file.
+    EXPECT_TRUE(r.erro.contains(raiz)) << r.erro.toStdString();
     EXPECT_FALSE(r.erro.contains(QStringLiteral("SIGTERM"))) << r.erro.toStdString();
     EXPECT_TRUE(sobrou.isEmpty()) << sobrou.join(' ').toStdString();
-    EXPECT_EQ(registrosVigentes("3"), 0);
+    EXPECT_EQ(registrosVigentes("3"), registros);
 }
 
 TEST_F(FechamentoLote, TheGroupsEndWithTheClose) {
@@ -218,9 +230,9 @@ TEST_F(FechamentoLote, TheGroupsEndWithTheClose) {
         qint64 pai = 0;
         const Resultado r =
             rodar(fechar(raiz, QStringLiteral("12"), {"--empresas", "1"}), [&](QProcess& p) {
-                ASSERT_TRUE(esperarTrava(admin));
+                EXPECT_TRUE(esperarTrava(admin));
                 pai = p.processId();
-                ASSERT_FALSE(gruposVivos(pai).isEmpty());
+                EXPECT_FALSE(gruposVivos(pai).isEmpty());
                 ::kill(pid_t(pai), sinal);
                 p.waitForFinished(60000);
                 // Every group's process ends too, and with it its statement.
@@ -248,14 +260,14 @@ TEST_F(FechamentoLote, TheGroupsEndWithTheClose) {
 TEST_F(FechamentoLote, TheMonthFolderHonoursTheUmaskAndTheYearReadsAsTheReportsDo) {
     const QString raiz = pasta("umask");
     const mode_t antes = ::umask(022);
-    const Resultado r = rodar({"--fechamento", "--ano", "26", "--mes", "1", "--pasta", raiz,
-                               "--empresas", "4"});
+    const Resultado r =
+        rodar({"--fechamento", "--ano", "26", "--mes", "1", "--pasta", raiz, "--empresas", "1"});
     ::umask(antes);
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     // Two digits are this century's year, as the window and the single runs read them.
     const QString mes = raiz + QStringLiteral("/2026-01");
     ASSERT_TRUE(QFileInfo::exists(mes)) << tudoEm(raiz).join(' ').toStdString();
-    for (const QString& p : {mes, mes + QStringLiteral("/empresa-4")}) {
+    for (const QString& p : {mes, mes + QStringLiteral("/11222333000181")}) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode_t(0755)) << p.toStdString();
@@ -270,11 +282,14 @@ TEST_F(FechamentoLote, AReadServerThatIsNotThisPrimarysStandbyIsRefused) {
     // The primary itself (a promoted former standby looks the same: not in recovery).
     mais.insert(QStringLiteral("ESTORNO_SERVIDOR_LEITURA"), pg->serverName());
     const QString raiz = pasta("naoreplica");
-    const Resultado r = rodar(fechar(raiz, QStringLiteral("03"), {"--empresas", "4"}));
+    const int registros = registrosVigentes("3");
+    const Resultado r =
+        rodar(fechar(raiz, QStringLiteral("03"), {"--empresas", "125", "--refazer"}));
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_TRUE(r.erro.contains(QStringLiteral("não é um servidor em espera"))) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("não é um servidor em espera")))
+        << r.erro.toStdString();
     EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/2026-03")));
-    EXPECT_EQ(registrosVigentes("3"), 0);
+    EXPECT_EQ(registrosVigentes("3"), registros);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ inline QString saidaDe(const QString& programa, const QStringList& args,
 
 inline QString textoDoPdf(const QString& arquivo) {
     return saidaDe(QStringLiteral("pdftotext"),
-                         {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+                   {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
 }
 
 // Waits until a statement of this test's database waits for the lock the administrator holds
@@ -41,10 +41,11 @@ inline QString textoDoPdf(const QString& arquivo) {
 inline bool esperarTrava(const Administrador& admin) {
     return esperarAte([&] {
         return !admin
-                    .exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = "
-                                         "'brexo_fis.estorno_consumo_proprio'::regclass AND "
-                                         "database = (SELECT oid FROM pg_database WHERE datname "
-                                         "= current_database()) LIMIT 1"))
+                    .exec(
+                        QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = "
+                                       "'brexo_fis.estorno_consumo_proprio'::regclass AND "
+                                       "database = (SELECT oid FROM pg_database WHERE datname "
+                                       "= current_database()) LIMIT 1"))
                     .isEmpty();
     });
 }
@@ -171,9 +172,9 @@ protected:
     // sha256sum -c in the month's folder: exit 0 and every file OK.
     static void manifestoConfere(const QString& pastaMes) {
         int codigo = -1;
-        const QString saida = saidaDe(
-            QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("manifesto.sha256")},
-            pastaMes, &codigo);
+        const QString saida =
+            saidaDe(QStringLiteral("sha256sum"),
+                    {QStringLiteral("-c"), QStringLiteral("manifesto.sha256")}, pastaMes, &codigo);
         EXPECT_EQ(codigo, 0) << saida.toStdString();
         EXPECT_FALSE(saida.contains(QStringLiteral("FAILED"))) << saida.toStdString();
     }
@@ -189,6 +190,5 @@ protected:
         return nomes;
     }
 };
-
 
 } // namespace fechamento_teste

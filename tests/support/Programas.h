@@ -17,7 +17,7 @@ struct Resultado {
 
 struct Execucao {
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    QString pasta;                         // working folder; empty: the test's
+    QString pasta;                          // working folder; empty: the test's
     std::function<void(QProcess&)> durante; // runs once the program has started
     int prazoMs = 300000;
 };

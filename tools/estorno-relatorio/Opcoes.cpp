@@ -14,8 +14,8 @@ QList<QCommandLineOption> opcoes() {
          QStringLiteral("Código da empresa (o relatório abrange o grupo do seu CNPJ)."),
          QStringLiteral("código")},
         {QStringLiteral("ano"),
-         QStringLiteral("Ano calendário (dois dígitos: o ano do século mais próximo do ano do "
-                        "servidor)."),
+         QStringLiteral("Ano calendário. Com dois dígitos, o do século mais próximo do ano do "
+                        "servidor."),
          QStringLiteral("ano")},
         {QStringLiteral("mes"), QStringLiteral("Mês de 01 a 12, ou 00 para todos (o padrão)."),
          QStringLiteral("mês")},
@@ -70,10 +70,9 @@ QList<QCommandLineOption> opcoes() {
     for (const auto& [nome, valor] :
          {std::pair{"fechamento-grupo", "empresa"}, std::pair{"posicao-principal", "lsn"},
           std::pair{"processo-pai", "pid"}, std::pair{"somente-registro", ""}}) {
-        QCommandLineOption o =
-            *valor ? QCommandLineOption(QString::fromLatin1(nome), QString(),
-                                        QString::fromLatin1(valor))
-                   : QCommandLineOption(QString::fromLatin1(nome), QString());
+        QCommandLineOption o = *valor ? QCommandLineOption(QString::fromLatin1(nome), QString(),
+                                                           QString::fromLatin1(valor))
+                                      : QCommandLineOption(QString::fromLatin1(nome), QString());
         o.setFlags(QCommandLineOption::HiddenFromHelp);
         lista << o;
     }
@@ -246,7 +245,7 @@ Opcoes lerOpcoes(const QStringList& argumentos) {
     if (fechamentos > 1)
         throw ErroDeArgumento(QStringLiteral("--fechamento e --conferir não se combinam"));
     if (fechamentos == 1) {
-        o.modo = p.isSet(QStringLiteral("fechamento"))  ? Opcoes::Modo::Fechamento
+        o.modo = p.isSet(QStringLiteral("fechamento")) ? Opcoes::Modo::Fechamento
                  : p.isSet(QStringLiteral("conferir")) ? Opcoes::Modo::Conferir
                                                        : Opcoes::Modo::GrupoFechamento;
         lerFechamento(p, o);

@@ -11,13 +11,13 @@ struct Opcoes {
     enum class Modo {
         Ajuda,
         Versao,
-        Relatorio,        // one report as PDF, CSV or XLSX
-        LinhaE111,        // --efd: the month's E111 line
-        Fechamento,       // --fechamento
-        Conferir,         // --conferir
-        GrupoFechamento,  // one group of a close, in a process of its own
-        VerificarBanco,   // --verificar-banco
-        AtualizarBanco,   // --atualizar-banco
+        Relatorio,       // one report as PDF, CSV or XLSX
+        LinhaE111,       // --efd: the month's E111 line
+        Fechamento,      // --fechamento
+        Conferir,        // --conferir
+        GrupoFechamento, // one group of a close, in a process of its own
+        VerificarBanco,  // --verificar-banco
+        AtualizarBanco,  // --atualizar-banco
     };
     Modo modo = Modo::Relatorio;
 

@@ -154,12 +154,12 @@ Saida Execucao::rodar(std::vector<Tarefa>& tarefas, int paralelo, const QString&
                     std::fputs("\r\033[K", stderr);
                 QString texto = QString::fromUtf8(t.erros).trimmed();
                 if (texto.isEmpty())
-                    texto = WIFSIGNALED(status)
-                                ? QStringLiteral("terminou pelo sinal %1 (%2)")
-                                      .arg(WTERMSIG(status))
-                                      .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))))
-                                : QStringLiteral("terminou com o código %1 sem mensagem")
-                                      .arg(t.codigo);
+                    texto =
+                        WIFSIGNALED(status)
+                            ? QStringLiteral("terminou pelo sinal %1 (%2)")
+                                  .arg(WTERMSIG(status))
+                                  .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))))
+                            : QStringLiteral("terminou com o código %1 sem mensagem").arg(t.codigo);
                 for (QString l : texto.split(u'\n'))
                     erro(QStringLiteral("grupo %1: %2")
                              .arg(t.nome, l.remove(QStringLiteral("estorno-relatorio: "))));
@@ -224,8 +224,8 @@ void Execucao::iniciar(Tarefa& t) {
     sigaddset(&padrao, SIGHUP);
     posix_spawnattr_setsigdefault(&atributos, &padrao);
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGDEF);
-    const int r = ::posix_spawn(&t.pid, programa.constData(), &acoes, &atributos, argv.data(),
-                                envp.data());
+    const int r =
+        ::posix_spawn(&t.pid, programa.constData(), &acoes, &atributos, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     posix_spawnattr_destroy(&atributos);
     ::close(saida[1]);

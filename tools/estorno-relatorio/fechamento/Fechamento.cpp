@@ -80,10 +80,10 @@ Saida calcularGrupos(const std::vector<Grupo>& grupos, const Estorno::Periodo& p
 void recusarFechado(const Estorno::Periodo& periodo, const Grupo& g) {
     const Anterior a = fechamentoVigente(periodo, g);
     if (a.id != 0)
-        throw ErroDeArgumento(QStringLiteral("o mês %1 do grupo %2 já foi fechado em %3 por %4 "
-                                             "(pasta %5); use --refazer para fechá-lo de novo")
-                                  .arg(periodo.texto(), descreverGrupo(g), a.quando, a.usuario,
-                                       a.pasta));
+        throw ErroDeArgumento(
+            QStringLiteral("o mês %1 do grupo %2 já foi fechado em %3 por %4 "
+                           "(pasta %5); use --refazer para fechá-lo de novo")
+                .arg(periodo.texto(), descreverGrupo(g), a.quando, a.usuario, a.pasta));
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "platform/report/OutputFile.h"
 #include "reports/estorno/AjusteE111.h"
 #include "reports/estorno/ConsultasEstorno.h"
-#include "reports/estorno/ListasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/ListasEstorno.h"
 #include "session/DireitoEmpresa.h"
 #include "tools/estorno-relatorio/AcompanhamentoLote.h"
 #include "tools/estorno-relatorio/ConexaoLote.h"
@@ -30,8 +30,8 @@ namespace {
 void entregar(const QByteArray& registro) {
     qsizetype feito = 0;
     while (feito < registro.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, registro.constData() + feito,
-                                  size_t(registro.size() - feito));
+        const ssize_t n =
+            ::write(STDOUT_FILENO, registro.constData() + feito, size_t(registro.size() - feito));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -54,16 +54,18 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
     AcompanhamentoLote acompanhamento(
         plat::db::nativeConnection(DataModule_Library->Database1->connection()));
     if (!opcoes.posicaoPrincipal.isEmpty())
-        esperarReplica(plat::db::nativeConnection(DataModule_Library->Database1->connection()),
-                       opcoes.posicaoPrincipal,
-                       plat::db::ConnectionSettings::load(QStringLiteral("estorno")).readWaitSeconds);
+        esperarReplica(
+            plat::db::nativeConnection(DataModule_Library->Database1->connection()),
+            opcoes.posicaoPrincipal,
+            plat::db::ConnectionSettings::load(QStringLiteral("estorno")).readWaitSeconds);
     const int empresa = opcoes.grupoEmpresa;
     try {
         DireitoEmpresa::exigirVisivel(empresa);
     } catch (const DireitoEmpresa::SemPermissao& e) {
         throw ErroDeArgumento(e.message());
     }
-    const auto tipo = opcoes.credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio;
+    const auto tipo =
+        opcoes.credito ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio;
     const auto& sintetico = Estorno::relatorio(Estorno::Forma::Sintetico, tipo);
     const auto& analitico = Estorno::relatorio(Estorno::Forma::Analitico, tipo);
     const QString nome = QString::fromLatin1(sintetico.nomeTipo);
@@ -77,15 +79,15 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
     if (!opcoes.somenteRegistro) {
         if (!QDir().mkpath(pasta))
             throw plat::Exception(QStringLiteral("A pasta \"%1\" não pôde ser criada.").arg(pasta));
-        fig.valor = escreverSinteticoAteMes(sintetico, empresa, periodo.ano, periodo.mes,
-                                            em(nome + QStringLiteral("-sintetico.xlsx")),
-                                            em(nome + QStringLiteral("-sintetico.pdf")),
-                                            acompanhamento);
-        const int n = escreverAnaliticoDoMes(
-            analitico, empresa, periodo.ano, periodo.mes,
-            em(nome + QStringLiteral("-analitico.xlsx")),
-            em(nome + QStringLiteral("-analitico.pdf")), acompanhamento,
-            [&](const plat::db::Query& q) { linhas.linha(q); });
+        fig.valor =
+            escreverSinteticoAteMes(sintetico, empresa, periodo.ano, periodo.mes,
+                                    em(nome + QStringLiteral("-sintetico.xlsx")),
+                                    em(nome + QStringLiteral("-sintetico.pdf")), acompanhamento);
+        const int n =
+            escreverAnaliticoDoMes(analitico, empresa, periodo.ano, periodo.mes,
+                                   em(nome + QStringLiteral("-analitico.xlsx")),
+                                   em(nome + QStringLiteral("-analitico.pdf")), acompanhamento,
+                                   [&](const plat::db::Query& q) { linhas.linha(q); });
         if (n == 0)
             observacoes << QStringLiteral("sem linhas no mês: relatórios analíticos não gerados");
         try {

@@ -35,9 +35,8 @@ std::vector<Grupo> gruposDoFechamento(const QList<int>& pedidas) {
     }
     std::vector<Grupo> grupos;
     for (int e : empresas) {
-        const auto g = std::find_if(todos.begin(), todos.end(), [e](const auto& grupo) {
-            return grupo.empresas.contains(e);
-        });
+        const auto g = std::find_if(todos.begin(), todos.end(),
+                                    [e](const auto& grupo) { return grupo.empresas.contains(e); });
         if (g == todos.end())
             throw ErroDeArgumento(QStringLiteral("a empresa %1 não existe").arg(e));
         if (std::any_of(grupos.begin(), grupos.end(),
@@ -47,16 +46,16 @@ std::vector<Grupo> gruposDoFechamento(const QList<int>& pedidas) {
         static_cast<Estorno::GrupoCnpj&>(grupo) = *g;
         const QString d = digitos(g->cnpj);
         grupo.mesmosDigitos = !d.isEmpty() && porDigitos[d] > 1;
-        grupo.pasta = d.isEmpty()             ? QStringLiteral("empresa-%1").arg(g->codigo())
-                      : grupo.mesmosDigitos ? QStringLiteral("%1-empresa-%2").arg(d).arg(g->codigo())
-                                            : d;
+        grupo.pasta = d.isEmpty() ? QStringLiteral("empresa-%1").arg(g->codigo())
+                      : grupo.mesmosDigitos
+                          ? QStringLiteral("%1-empresa-%2").arg(d).arg(g->codigo())
+                          : d;
         // A group's figures cover all its companies: a user who may not see one of them
         // neither closes nor checks it.
         try {
             DireitoEmpresa::exigirTodasVisiveis(
-                g->empresas, g->cnpj.isEmpty()
-                                 ? QStringLiteral("empresa %1").arg(g->codigo())
-                                 : QStringLiteral("grupo do CNPJ %1").arg(g->cnpj));
+                g->empresas, g->cnpj.isEmpty() ? QStringLiteral("empresa %1").arg(g->codigo())
+                                               : QStringLiteral("grupo do CNPJ %1").arg(g->cnpj));
         } catch (const DireitoEmpresa::SemPermissao& s) {
             throw ErroDeArgumento(s.message());
         }

@@ -43,8 +43,7 @@ void LinhasCanonicas::linha(const plat::db::Query& q) {
         int tamanho = 0;
         return c >= 0 && q.rawValue(c, texto, tamanho) ? limpo(texto, tamanho) : QByteArray();
     };
-    Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0,
-                    {}};
+    Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0, {}};
     Aberto& d = m_documentos[chave.chave()];
     if (!d.hash) {
         d.documento = chave;

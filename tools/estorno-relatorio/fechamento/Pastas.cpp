@@ -39,9 +39,9 @@ void acertarPasta(const QString& alvo, bool refazer) {
             continue;
         // The hidden folders of the month's name (the close's own naming), never through a link.
         QDir pai(info.absolutePath());
-        const QStringList ocultas = pai.entryList(
-            {QStringLiteral(".") + info.fileName() + QStringLiteral(".parcial-*")},
-            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        const QStringList ocultas =
+            pai.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".parcial-*")},
+                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         bool feito = false;
         for (const QString& nome : ocultas) {
             const QString oculta = pai.filePath(nome);
@@ -63,11 +63,10 @@ void acertarPasta(const QString& alvo, bool refazer) {
             const QByteArray para = QFile::encodeName(alvo);
             // What sits at the month's name now (an earlier close's folder) goes to the hidden
             // name, where the next close clears it.
-            const int r = QFileInfo::exists(alvo)
-                              ? ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, para.constData(),
-                                            RENAME_EXCHANGE)
-                              : ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, para.constData(),
-                                            RENAME_NOREPLACE);
+            const int r = QFileInfo::exists(alvo) ? ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD,
+                                                                para.constData(), RENAME_EXCHANGE)
+                                                  : ::renameat2(AT_FDCWD, de.constData(), AT_FDCWD,
+                                                                para.constData(), RENAME_NOREPLACE);
             const int erroRenomear = errno;
             ::close(fd);
             if (r != 0)
@@ -86,9 +85,10 @@ void acertarPasta(const QString& alvo, bool refazer) {
         }
         if (!feito && !refazer)
             throw plat::Exception(
-                QStringLiteral("O fechamento %1 está registrado na pasta %2, mas a pasta não tem os "
-                               "arquivos dele (não existe, ou é de outro fechamento). Restaure-a "
-                               "de uma cópia, ou feche o mês de novo com --refazer.")
+                QStringLiteral(
+                    "O fechamento %1 está registrado na pasta %2, mas a pasta não tem os "
+                    "arquivos dele (não existe, ou é de outro fechamento). Restaure-a "
+                    "de uma cópia, ou feche o mês de novo com --refazer.")
                     .arg(id)
                     .arg(alvo));
     }

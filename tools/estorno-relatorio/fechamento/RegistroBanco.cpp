@@ -29,7 +29,8 @@ QByteArray tipoNoBanco(const QString& tipo) {
 
 // The group as the record keys it: its CNPJ, or its company when the CNPJ is empty.
 QByteArray chaveDoGrupo(const Grupo& g) {
-    return g.cnpj.isEmpty() ? "empresa " + QByteArray::number(g.codigo()) : "cnpj " + g.cnpj.toUtf8();
+    return g.cnpj.isEmpty() ? "empresa " + QByteArray::number(g.codigo())
+                            : "cnpj " + g.cnpj.toUtf8();
 }
 
 } // namespace
@@ -83,15 +84,15 @@ void reservarGrupos(const Estorno::Periodo& periodo, const std::vector<Grupo>& g
                             {mes, chaveDoGrupo(g)});
         if (qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0)
             continue;
-        const auto quem = exec(
-            QStringLiteral("SELECT COALESCE(a.usename, ''), "
-                           "COALESCE(to_char(a.backend_start, 'DD/MM/YYYY HH24:MI'), '') "
-                           "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.locktype = 'advisory' AND l.granted "
-                           "AND l.classid = CAST($1 AS oid) "
-                           "AND l.objid = CAST(CAST($2 AS integer) AS bigint) & 4294967295 "
-                           "LIMIT 1"),
-            {mes, QByteArray(PQgetvalue(r.get(), 0, 1))});
+        const auto quem =
+            exec(QStringLiteral("SELECT COALESCE(a.usename, ''), "
+                                "COALESCE(to_char(a.backend_start, 'DD/MM/YYYY HH24:MI'), '') "
+                                "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+                                "WHERE l.locktype = 'advisory' AND l.granted "
+                                "AND l.classid = CAST($1 AS oid) "
+                                "AND l.objid = CAST(CAST($2 AS integer) AS bigint) & 4294967295 "
+                                "LIMIT 1"),
+                 {mes, QByteArray(PQgetvalue(r.get(), 0, 1))});
         QString detalhe;
         if (PQntuples(quem.get()) > 0)
             detalhe = QStringLiteral(" por %1 desde %2")
@@ -157,12 +158,12 @@ void gravarRegistro(qint64 id, const Estorno::Periodo& periodo, const QString& p
 
 std::map<QByteArray, Documento> documentosRegistrados(qint64 id, const Grupo& g,
                                                       const QString& tipo) {
-    const auto r = exec(
-        QStringLiteral("SELECT CAST(id_nota_fiscal AS text), documento, especie, serie, "
-                       "CAST(parte AS text), linhas, sha256 FROM "
-                       "brexo_fis.estorno_fechamento_documento WHERE id_fechamento = $1 AND "
-                       "codigo_empresa = $2 AND tipo = $3"),
-        {QByteArray::number(id), QByteArray::number(g.codigo()), tipoNoBanco(tipo)});
+    const auto r =
+        exec(QStringLiteral("SELECT CAST(id_nota_fiscal AS text), documento, especie, serie, "
+                            "CAST(parte AS text), linhas, sha256 FROM "
+                            "brexo_fis.estorno_fechamento_documento WHERE id_fechamento = $1 AND "
+                            "codigo_empresa = $2 AND tipo = $3"),
+             {QByteArray::number(id), QByteArray::number(g.codigo()), tipoNoBanco(tipo)});
     std::map<QByteArray, Documento> documentos;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         Documento d{PQgetvalue(r.get(), i, 0),

@@ -40,8 +40,8 @@ QByteArray escreverRegistro(const std::vector<Figura>& figuras) {
             ++documentos;
         }
     }
-    texto += linha({QStringLiteral("fim"), QString::number(figuras.size()),
-                    QString::number(documentos)});
+    texto += linha(
+        {QStringLiteral("fim"), QString::number(figuras.size()), QString::number(documentos)});
     return texto;
 }
 
@@ -72,8 +72,13 @@ std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem) 
             f.observacao = QString::fromUtf8(c[6]);
             figuras.push_back(f);
         } else if (c.value(0) == "D" && c.size() == 9 && !figuras.empty()) {
-            Documento d{c[2], c[3], c[4], c[5], Decimal::parse(QString::fromLatin1(c[6])),
-                        c[7].toLongLong(), c[8]};
+            Documento d{c[2],
+                        c[3],
+                        c[4],
+                        c[5],
+                        Decimal::parse(QString::fromLatin1(c[6])),
+                        c[7].toLongLong(),
+                        c[8]};
             figuras.back().documentos.emplace(d.chave(), d);
             ++documentos;
         } else if (c.value(0) == "fim" && c.size() == 3) {

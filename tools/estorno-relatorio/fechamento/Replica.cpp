@@ -24,10 +24,9 @@ Identidade identidade(plat::db::PgConnection* conexao) {
                        "CAST(d.oid AS text), d.datname, pg_is_in_recovery() "
                        "FROM pg_database d WHERE d.datname = current_database()"),
         {});
-    return {QString::fromUtf8(PQgetvalue(r.get(), 0, 0)),
-            QString::fromUtf8(PQgetvalue(r.get(), 0, 1)),
-            QString::fromUtf8(PQgetvalue(r.get(), 0, 2)),
-            qstrcmp(PQgetvalue(r.get(), 0, 3), "t") == 0};
+    return {
+        QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), QString::fromUtf8(PQgetvalue(r.get(), 0, 1)),
+        QString::fromUtf8(PQgetvalue(r.get(), 0, 2)), qstrcmp(PQgetvalue(r.get(), 0, 3), "t") == 0};
 }
 
 } // namespace
@@ -45,7 +44,8 @@ QString posicaoDoPrincipal(plat::db::PgConnection* principal) {
 void esperarReplica(plat::db::PgConnection* leitura, const QString& posicao, int segundos) {
     const QStringList partes = posicao.split(u' ');
     if (partes.size() != 4)
-        throw plat::Exception(QStringLiteral("posição do servidor principal inválida: %1").arg(posicao));
+        throw plat::Exception(
+            QStringLiteral("posição do servidor principal inválida: %1").arg(posicao));
     const Identidade lida = identidade(leitura);
     if (!lida.emRecuperacao)
         throw plat::Exception(
@@ -55,17 +55,19 @@ void esperarReplica(plat::db::PgConnection* leitura, const QString& posicao, int
                            "configuração para ler do principal."));
     if (lida.sistema != partes[1] || lida.oid != partes[2] || lida.banco != partes[3])
         throw plat::Exception(
-            QStringLiteral("o servidor de leitura (servidor_leitura) não é uma réplica deste banco: "
-                           "é o banco \"%1\" do sistema %2, e o principal é o banco \"%3\" do "
-                           "sistema %4. Nada foi lido nem gravado; corrija servidor_leitura.")
+            QStringLiteral(
+                "o servidor de leitura (servidor_leitura) não é uma réplica deste banco: "
+                "é o banco \"%1\" do sistema %2, e o principal é o banco \"%3\" do "
+                "sistema %4. Nada foi lido nem gravado; corrija servidor_leitura.")
                 .arg(lida.banco, lida.sistema, partes[3], partes[1]));
     QDeadlineTimer prazo(qint64(segundos) * 1000);
     for (;;) {
         AcompanhamentoLote::verificar();
         const auto r = plat::db::execParams(
             leitura,
-            QStringLiteral("SELECT COALESCE(pg_last_wal_replay_lsn() >= CAST($1 AS pg_lsn), false), "
-                           "COALESCE(CAST(pg_last_wal_replay_lsn() AS text), '')"),
+            QStringLiteral(
+                "SELECT COALESCE(pg_last_wal_replay_lsn() >= CAST($1 AS pg_lsn), false), "
+                "COALESCE(CAST(pg_last_wal_replay_lsn() AS text), '')"),
             {partes[0].toUtf8()});
         if (qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0)
             return;

@@ -62,12 +62,9 @@ QString observacaoDoResumo(const LinhaResumo& l) {
 void escreverResumoCsv(const QString& arquivo, const std::vector<LinhaResumo>& linhas) {
     QByteArray texto = "CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO\r\n";
     for (const LinhaResumo& l : linhas)
-        texto += QStringList{campoCsv(l.grupo->cnpj),
-                             campoCsv(l.grupo->listaEmpresas()),
-                             l.figura->tipo,
-                             centavos(l.figura->valor),
-                             campoCsv(l.figura->e111),
-                             campoCsv(observacaoDoResumo(l))}
+        texto += QStringList{campoCsv(l.grupo->cnpj),  campoCsv(l.grupo->listaEmpresas()),
+                             l.figura->tipo,           centavos(l.figura->valor),
+                             campoCsv(l.figura->e111), campoCsv(observacaoDoResumo(l))}
                      .join(u',')
                      .toUtf8() +
                  "\r\n";
@@ -179,7 +176,8 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
                        QStringLiteral("ICMS a estornar por grupo"));
             double maior = 0, menor = 0;
             for (const LinhaResumo& l : linhas) {
-                const double v = l.figura->valor.rounded(2).toString().toDouble(); // a bar's height only
+                const double v =
+                    l.figura->valor.rounded(2).toString().toDouble(); // a bar's height only
                 maior = std::max(maior, v);
                 menor = std::min(menor, v);
             }
@@ -235,4 +233,3 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
     }
     saida.commitOrRaise();
 }
-

@@ -67,7 +67,8 @@ OutputFolder::~OutputFolder() {
 }
 
 QString OutputFolder::shown(const QByteArray& name) const {
-    return QFile::decodeName(m_parentPath + '/' + name);
+    return QFile::decodeName(m_parentPath.endsWith('/') ? m_parentPath + name
+                                                        : m_parentPath + '/' + name);
 }
 
 bool OutputFolder::isFolderOrNone(const QByteArray& name, dev_t* dev, ino_t* ino) const {
@@ -107,9 +108,10 @@ void OutputFolder::removeAbandoned() const {
     const int listing = ::openat(m_parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!dir) {
+        const int error = errno;
         if (listing >= 0)
             ::close(listing);
-        raiseError(errno, QFile::decodeName(m_parentPath));
+        raiseError(error, QFile::decodeName(m_parentPath));
     }
     const QByteArray prefix = '.' + m_name + ".parcial-";
     QList<QByteArray> hidden;

@@ -2,6 +2,7 @@
 // A query on a database alias: the statement is a list of lines, parameters are named
 // and bound once for every occurrence, rows are navigated and read by field name.
 #include "platform/db/PgNative.h"
+#include "platform/db/StatementLexer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -160,13 +161,8 @@ public:
     };
     Statement statement();
 
-    // Parsing used by prepare: strips comments, replaces placeholders by '?' (and, in
-    // numbered, by $1, $2, ... as the server takes them).
-    struct Parsed {
-        QString text;
-        QString numbered;
-        QStringList occurrences; // upper-case name for each '?', in order
-    };
+    // The statement read as the server will take it (StatementLexer.h).
+    using Parsed = LexedStatement;
     static Parsed parse(const QString& statement);
 
 private:

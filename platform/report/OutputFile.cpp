@@ -1,10 +1,9 @@
 #include "platform/report/OutputFile.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/WriteError.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <array>
 #include <atomic>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -134,6 +132,11 @@ void OutputFile::setCommitGuard(std::function<void()> guard) {
     commitGuard() = std::move(guard);
 }
 
+void OutputFile::checkCommitGuard() {
+    if (commitGuard())
+        commitGuard()();
+}
+
 OutputFile::OutputFile(const QString& fileName) : m_fileName(fileName) {}
 
 OutputFile::~OutputFile() {
@@ -153,7 +156,7 @@ void OutputFile::openOrRaise() {
             if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))
                 openInPlace(m_target, false);
             else if (S_ISDIR(st.st_mode))
-                raise(QString::fromLocal8Bit(std::strerror(EISDIR)));
+                raiseError(EISDIR);
             else if (!S_ISREG(st.st_mode))
                 raise(QStringLiteral("não é um arquivo comum"));
             else
@@ -161,7 +164,7 @@ void OutputFile::openOrRaise() {
         } else if (errno == ENOENT) {
             openTemporary(folderOf(m_target), -1);
         } else {
-            raise(QString::fromLocal8Bit(std::strerror(errno)));
+            raiseError(errno);
         }
     }
     m_buffer.reserve(BufferSize);
@@ -180,7 +183,7 @@ void OutputFile::openInPlace(const QByteArray& path, bool standardOutput) {
         m_fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
+        raiseError(errno);
 }
 
 void OutputFile::openTemporary(const QByteArray& folder, int oldMode) {
@@ -197,11 +200,11 @@ void OutputFile::openTemporary(const QByteArray& folder, int oldMode) {
             m_temp.clear();
     }
     if (m_fd < 0)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
+        raiseError(errno);
     if (::fchmod(m_fd, mode) != 0) {
         const int error = errno;
         discard();
-        raise(QString::fromLocal8Bit(std::strerror(error)));
+        raiseError(error);
     }
 }
 
@@ -239,20 +242,19 @@ void OutputFile::commitOrRaise() {
     if (m_inPlace) {
         // A pipe or a terminal has nothing to make durable.
         if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
-            raise(QString::fromLocal8Bit(std::strerror(errno)));
+            raiseError(errno);
         if (m_ownsFd) {
             const int fd = std::exchange(m_fd, -1);
             if (::close(fd) != 0 && errno != EINTR)
-                raise(QString::fromLocal8Bit(std::strerror(errno)));
+                raiseError(errno);
         }
         m_committed = true;
         QIODevice::close();
         return;
     }
     if (::fsync(m_fd) != 0)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
-    if (commitGuard())
-        commitGuard()();
+        raiseError(errno);
+    checkCommitGuard();
     const QByteArray folder = folderOf(m_target);
     if (m_temp.isEmpty()) {
         // Linked under a hidden name first, then renamed: a rename replaces the old file in
@@ -267,16 +269,16 @@ void OutputFile::commitOrRaise() {
                          AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST || attempt > 100)
-                raise(QString::fromLocal8Bit(std::strerror(errno)));
+                raiseError(errno);
         }
         m_temp = hidden;
         registerTemp(m_temp.constData());
     }
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0 && errno != EINTR)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
+        raiseError(errno);
     if (::rename(m_temp.constData(), m_target.constData()) != 0)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
+        raiseError(errno);
     unregisterTemp(m_temp.constData());
     m_temp.clear();
     m_committed = true;
@@ -288,7 +290,7 @@ void OutputFile::commitOrRaise() {
         const int error = errno;
         ::close(dir);
         if (!synced)
-            raise(QString::fromLocal8Bit(std::strerror(error)));
+            raiseError(error);
     }
 }
 
@@ -307,128 +309,20 @@ void OutputFile::discard() {
 
 void OutputFile::note(int error) {
     if (m_reason.isEmpty())
-        m_reason = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+        m_reason = reasonOf(error != 0 ? error : EIO);
+}
+
+QString OutputFile::reasonOf(int error) const {
+    return writeErrorText(error, m_fileName, QFile::decodeName(m_target));
+}
+
+void OutputFile::raiseError(int error) const {
+    raise(reasonOf(error));
 }
 
 void OutputFile::raise(const QString& reason) const {
     throw Exception(
         QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_fileName, reason));
-}
-
-namespace {
-
-// The folder's new name durable; a file system that cannot sync a folder says EINVAL.
-void syncFolder(const QByteArray& folder) {
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-} // namespace
-
-OutputFolder::OutputFolder(const QString& target)
-    : m_target(QDir::cleanPath(QFileInfo(target).absoluteFilePath())) {}
-
-OutputFolder::~OutputFolder() {
-    // What stays at the hidden name is either the unfinished folder or the one replaced.
-    if (!m_work.isEmpty() && (!m_committed || m_swapped))
-        QDir(m_work).removeRecursively();
-    if (m_lock >= 0)
-        ::close(m_lock);
-}
-
-void OutputFolder::removeAbandoned() const {
-    // A run killed outright (SIGKILL, power) leaves its hidden folder behind. Each run holds a
-    // lock on its own for as long as it lives, and the kernel drops it with the process: a
-    // hidden folder nobody holds is abandoned and goes; one a live run holds stays.
-    const QFileInfo info(m_target);
-    QDir parent(info.absolutePath());
-    const QStringList hidden =
-        parent.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".parcial-*")},
-                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString& name : hidden) {
-        const QString path = parent.filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            QDir(path).removeRecursively();
-        ::close(fd);
-    }
-}
-
-void OutputFolder::createOrRaise() {
-    const QFileInfo info(m_target);
-    const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent))
-        raise(QStringLiteral("a pasta \"%1\" não pôde ser criada").arg(parent));
-    QByteArray work = QFile::encodeName(parent + QStringLiteral("/.") + info.fileName() +
-                                        QStringLiteral(".parcial-XXXXXX"));
-    removeAbandoned();
-    if (!::mkdtemp(work.data()))
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
-    m_work = QFile::decodeName(work);
-    lockHidden();
-}
-
-void OutputFolder::lockHidden() {
-    // Whatever sits at the hidden name now (the new folder, or the earlier one swapped out) is
-    // this run's until it ends.
-    if (m_lock >= 0)
-        ::close(m_lock);
-    m_lock = ::open(QFile::encodeName(m_work).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0)
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void OutputFolder::commitOrRaise(bool replace) {
-    if (m_work.isEmpty() || m_committed)
-        raise(QStringLiteral("a pasta não está aberta"));
-    if (commitGuard())
-        commitGuard()();
-    const QByteArray from = QFile::encodeName(m_work);
-    const QByteArray to = QFile::encodeName(m_target);
-    // Refused at the rename itself, so that two closes of one month never both win.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        m_committed = true;
-    } else if (errno == EEXIST && replace) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
-            raise(QString::fromLocal8Bit(std::strerror(errno)));
-        m_committed = true;
-        m_swapped = true;
-        lockHidden();
-    } else if (errno == EEXIST) {
-        raise(QStringLiteral("a pasta já existe"));
-    } else {
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
-}
-
-void OutputFolder::revert() {
-    if (!m_committed)
-        return;
-    const QByteArray work = QFile::encodeName(m_work);
-    const QByteArray target = QFile::encodeName(m_target);
-    if (m_swapped) {
-        if (::renameat2(AT_FDCWD, work.constData(), AT_FDCWD, target.constData(),
-                        RENAME_EXCHANGE) != 0)
-            raise(QString::fromLocal8Bit(std::strerror(errno)));
-    } else if (::rename(target.constData(), work.constData()) != 0) {
-        raise(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    m_committed = false;
-    m_swapped = false;
-    lockHidden();
-    syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
-}
-
-void OutputFolder::raise(const QString& reason) const {
-    throw Exception(
-        QStringLiteral("Não foi possível gravar a pasta \"%1\": %2").arg(m_target, reason));
 }
 
 } // namespace plat::report

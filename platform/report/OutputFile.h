@@ -5,7 +5,8 @@
 // and on any failure (or a run stopped) the old file stays as it was. A symbolic link
 // keeps being a link: the file it points to is the one replaced. A FIFO, a character
 // device or "-" (standard output) is written in place and never replaced. Errors raise
-// plat::Exception naming the file.
+// plat::Exception naming the file; a full disk (or a used-up quota) says so and names the
+// file system's mount point.
 //
 // Permissions: a new file gets 0666 less the process's umask, as any file the user creates;
 // a replaced file keeps the permission bits it had, so a file someone made private stays
@@ -13,6 +14,9 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+
+// OutputFolder is declared beside it, for the callers that name both through this header.
+#include "platform/report/OutputFolder.h"
 
 namespace plat::report {
 
@@ -42,6 +46,9 @@ public:
     // Called (process-wide) right before a finished file takes its target's place; it raises
     // to stop that, e.g. when the run has been interrupted. Empty: nothing is asked.
     static void setCommitGuard(std::function<void()> guard);
+    // Asks the commit guard, if one is set (it raises what it raises): for OutputFolder, whose
+    // folder takes its place under the same rule.
+    static void checkCommitGuard();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -49,6 +56,8 @@ protected:
 
 private:
     [[noreturn]] void raise(const QString& reason) const;
+    [[noreturn]] void raiseError(int error) const;
+    QString reasonOf(int error) const;
     void note(int error);
     void writeOut();
     void openInPlace(const QByteArray& path, bool standardOutput);
@@ -64,44 +73,6 @@ private:
     bool m_committed = false;
     QByteArray m_buffer;
     QString m_reason; // of the first failure
-};
-
-// A folder written whole or not at all, the way OutputFile writes a file: its files are made
-// (through OutputFile) in a hidden folder beside the target, which takes the target's name
-// in one step once complete. Until then, and whenever the run stops first, the target is as
-// it was: absent, or an earlier folder left intact.
-class OutputFolder {
-public:
-    explicit OutputFolder(const QString& target);
-    // Uncommitted (or reverted), the hidden folder and all in it go; committed, the earlier
-    // folder it replaced goes.
-    ~OutputFolder();
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
-
-    // Makes the hidden folder (and the target's parent folders), after removing the hidden
-    // folders of runs of the same target that were killed; raises plat::Exception.
-    void createOrRaise();
-    // Where the files go until the commit.
-    const QString& path() const { return m_work; }
-    const QString& target() const { return m_target; }
-    // Puts the folder in the target's place in one step. Without replace, a target that
-    // exists is left alone and this raises; with it, the earlier folder is swapped out and
-    // kept aside until the object ends (revert() puts it back). Asks the commit guard of
-    // OutputFile first.
-    void commitOrRaise(bool replace);
-    // Undoes a commit: the earlier folder back in place (or none), the new one gone.
-    void revert();
-
-private:
-    [[noreturn]] void raise(const QString& reason) const;
-    void removeAbandoned() const;
-    void lockHidden();
-    QString m_target;
-    QString m_work;
-    int m_lock = -1; // held while the run lives: its hidden folder is not abandoned
-    bool m_committed = false;
-    bool m_swapped = false; // an earlier folder now sits at m_work
 };
 
 } // namespace plat::report

@@ -17,6 +17,7 @@
 
 namespace plat::report {
 
+class PieceCache;
 class SpillFile;
 
 class RowStore {
@@ -71,9 +72,9 @@ public:
     bool spilled() const { return m_file != nullptr; }
 
 private:
+    // In RowStoreParts.h; the spill file's side of the store is in RowStoreSpill.cpp.
     struct Column;
     struct Block;
-    class Cache;
     void store(int row, int column, const QVariant& value);
     uint32_t keep(Column& col, int column, int row, size_t offset);
     void spillIfNeeded();
@@ -95,8 +96,8 @@ private:
     size_t m_blocksHeld = 0; // blocks of offsets in memory
     std::string m_scratch;
     std::unique_ptr<SpillFile> m_file;
-    std::unique_ptr<Cache> m_chunks;
-    std::unique_ptr<Cache> m_blockCache;
+    std::unique_ptr<PieceCache> m_chunks;
+    std::unique_ptr<PieceCache> m_blockCache;
     mutable size_t m_lastBlock = SIZE_MAX; // the block last read back, and its offsets
     mutable const uint32_t* m_lastCells = nullptr;
     mutable std::string m_spareA, m_spareB, m_copy;

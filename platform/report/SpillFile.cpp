@@ -1,6 +1,7 @@
 #include "platform/report/SpillFile.h"
 
 #include "platform/app/Exceptions.h"
+#include "platform/report/WriteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,8 +86,7 @@ QString SpillFile::defaultFolder() {
 void SpillFile::raise(const char* what, int error) const {
     throw Exception(QStringLiteral("Não foi possível %1 o arquivo temporário dos dados do "
                                    "relatório na pasta \"%2\": %3")
-                        .arg(QString::fromLatin1(what), m_folder,
-                             QString::fromLocal8Bit(std::strerror(error))));
+                        .arg(QString::fromLatin1(what), m_folder, writeErrorText(error, m_folder)));
 }
 
 } // namespace plat::report

@@ -2,8 +2,8 @@
 // An unnamed temporary file that data too large to keep in memory moves to: made 0600 in one
 // folder, never visible there, and gone with the process, also a killed one. Bytes go in with
 // pwrite and come back with pread, so that a full disk raises plat::Exception naming the
-// folder (a write through a mapping would kill the process instead) and nothing read stays in
-// the process's memory beyond the caller's own buffers.
+// folder and its disk's mount point (a write through a mapping would kill the process instead) and
+// nothing read stays in the process's memory beyond the caller's own buffers.
 #include <QString>
 #include <cstddef>
 #include <cstdint>

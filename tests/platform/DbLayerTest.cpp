@@ -6,32 +6,26 @@
 #include "tests/support/PgTestDatabase.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace plat::db;
 
-TEST(QueryParse, PlaceholdersOutsideTextCommentsAndCasts) {
-    struct Case {
-        const char* sql;
-        const char* text;
-        QStringList names;
-    } cases[] = {
-        {"SELECT :a, :A, :b", "SELECT ?, ?, ?", {"A", "A", "B"}},
-        {"SELECT ':x', \":y\" FROM t WHERE c = :1",
-         "SELECT ':x', \":y\" FROM t WHERE c = ?",
-         {"1"}},
-        {"SELECT 1::text -- :gone\n, :v", "SELECT 1::text \n, ?", {"V"}},
-        {"SELECT /* :gone */ :v", "SELECT   ?", {"V"}},
-        {"SELECT $$ :x $$, $q$ :y $q$", "SELECT $$ :x $$, $q$ :y $q$", {}},
-        {"SELECT arr[1:2], 'it''s :no'", "SELECT arr[1:2], 'it''s :no'", {}},
-    };
-    for (const Case& c : cases) {
-        const Query::Parsed p = Query::parse(QString::fromUtf8(c.sql));
-        EXPECT_EQ(p.text, QString::fromUtf8(c.text)) << c.sql;
-        EXPECT_EQ(p.occurrences, c.names) << c.sql;
+namespace {
+
+// Polls until the condition holds (true) or the time is over (false).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return true;
 }
+
+} // namespace
 
 class DbLayer : public ::testing::Test {
 protected:
@@ -307,8 +301,10 @@ TEST_F(DbLayer, CancelStopsTheRunningStatement) {
     const QString ativa =
         QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
                        "AND datname = current_database() AND query LIKE 'SELECT pg_sleep(30)%'");
-    while (pg.scalarAdmin(ativa).toInt() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Well before the statement's own 30 s: a server that never shows it fails here, clearly.
+    ASSERT_TRUE(
+        waitUntil([&] { return pg.scalarAdmin(ativa).toInt() > 0; }, std::chrono::seconds(20)))
+        << "the server never showed the statement running";
     ASSERT_TRUE(cancel.send());
     try {
         q.open();

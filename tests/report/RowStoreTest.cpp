@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -291,6 +292,9 @@ TEST(RowStore, FullDiskRaisesNamingTheFolder) {
     EXPECT_TRUE(message.contains(QStringLiteral("Não foi possível gravar")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(dir.path())) << message.toStdString();
+    EXPECT_TRUE(message.contains(
+        QStringLiteral("o disco de %1 está cheio").arg(QFileInfo(dir.path()).canonicalFilePath())))
+        << message.toStdString();
     EXPECT_TRUE(store.spilled());
     expectSameAs(store, reference, "full disk");
 }

@@ -72,7 +72,7 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
     const QString& pasta = opcoes.pasta;
     const auto em = [&](const QString& arquivo) { return QDir(pasta).filePath(arquivo); };
 
-    LinhasCanonicas linhas(opcoes.credito);
+    LinhasCanonicas linhas(analitico);
     QStringList observacoes;
     Figura fig;
     fig.tipo = nome;

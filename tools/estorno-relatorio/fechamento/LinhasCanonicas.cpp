@@ -1,6 +1,7 @@
 #include "tools/estorno-relatorio/fechamento/LinhasCanonicas.h"
 
 #include "platform/db/Query.h"
+#include "reports/estorno/RelatoriosEstorno.h"
 
 using plat::report::Decimal;
 
@@ -69,18 +70,11 @@ std::map<QByteArray, Documento> LinhasCanonicas::documentos() const {
 void LinhasCanonicas::preparar(const plat::db::Query& q) {
     m_colunas = q.fieldCount();
     const QStringList nomes = q.fieldNames();
-    // The month's figures repeat on every line: a document's own fingerprint leaves them
-    // out, so that a change names the documents that changed, not every one of the month.
-    static const QStringList doMes{QStringLiteral("CREDITO"),
-                                   QStringLiteral("FATOR"),
-                                   QStringLiteral("ICMS_ESTORNAR"),
-                                   QStringLiteral("ESCRITURADO"),
-                                   QStringLiteral("DEVOLUCAO"),
-                                   QStringLiteral("CREDITO_APROPRIADO"),
-                                   QStringLiteral("SAIDA_BENEFICIADAS"),
-                                   QStringLiteral("MEDIA_SAIDAS"),
-                                   QStringLiteral("SAIDA_SEM_RETORNO"),
-                                   QStringLiteral("MEDIA_SEM_RETORNO")};
+    // The month's figures repeat on every line (the columns a report's first rows leave for
+    // the month's statement): a document's own fingerprint leaves them out, so that a change
+    // names the documents that changed, not every one of the month.
+    const QStringList doMes =
+        QString::fromLatin1(m_relatorio.colunasTardias).split(u',', Qt::SkipEmptyParts);
     m_doDocumento.clear();
     for (const QString& nome : nomes)
         m_doDocumento.push_back(!doMes.contains(nome));
@@ -88,6 +82,5 @@ void LinhasCanonicas::preparar(const plat::db::Query& q) {
     m_documento = int(nomes.indexOf(QStringLiteral("DOCUMENTO")));
     m_especie = int(nomes.indexOf(QStringLiteral("ESPECIE")));
     m_serie = int(nomes.indexOf(QStringLiteral("SERIE")));
-    m_parte = int(nomes.indexOf(m_credito ? QStringLiteral("VALOR_ICMS_ESTORNAR")
-                                          : QStringLiteral("VALOR_ICMS")));
+    m_parte = int(nomes.indexOf(QString::fromLatin1(m_relatorio.colunaDoValor)));
 }

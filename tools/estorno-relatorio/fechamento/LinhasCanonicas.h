@@ -14,6 +14,9 @@
 namespace plat::db {
 class Query;
 }
+namespace Estorno {
+struct Relatorio;
+}
 
 // A document of a group's month as recorded: its part and the SHA-256 of its own rows.
 struct Documento {
@@ -26,7 +29,9 @@ struct Documento {
 
 class LinhasCanonicas {
 public:
-    explicit LinhasCanonicas(bool credito) : m_credito(credito) {}
+    // The rows of an analytic report: its table says which columns carry the month's figures
+    // and which one a document's part.
+    explicit LinhasCanonicas(const Estorno::Relatorio& analitico) : m_relatorio(analitico) {}
 
     // Takes the row the query is on.
     void linha(const plat::db::Query& q);
@@ -41,7 +46,7 @@ private:
     };
     void preparar(const plat::db::Query& q);
 
-    bool m_credito;
+    const Estorno::Relatorio& m_relatorio;
     int m_colunas = -1;
     int m_id = -1, m_documento = -1, m_especie = -1, m_serie = -1, m_parte = -1;
     QCryptographicHash m_total{QCryptographicHash::Sha256};

@@ -24,7 +24,7 @@ int atualizarBanco() {
     // A connection of its own, as the configured login itself (the application role's
     // rights are not enough to create objects): the one place where the tool commits.
     const auto c = plat::db::ConnectionSettings::load(QStringLiteral("estorno"));
-    c.requireOrRaise();
+    c.requireOrRaise(false); // the owner creates objects: no role to prove
     const QString nome = QStringLiteral("estorno_atualizar_banco");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
@@ -56,6 +56,7 @@ int atualizarBanco() {
 
 int verificarBanco() {
     // The session the reports run in (login, role, settings), so that rights are checked too.
+    plat::db::ConnectionSettings::load(QStringLiteral("estorno")).requireOrRaise();
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
     auto soltar = qScopeGuard([] { DataModule_Library = nullptr; });

@@ -99,7 +99,8 @@ void MigracoesBanco::exigirPermissao() const {
     if (!q.value(1).toBool())
         throw plat::Exception(
             QStringLiteral("O banco de dados não tem o esquema brexo_fis: não é o "
-                           "banco do sistema hospedeiro."));
+                           "banco do sistema hospedeiro. Confira server_name na configuração "
+                           "(ou ESTORNO_SERVER_NAME)."));
     if (!q.value(2).toBool())
         throw plat::Exception(
             QStringLiteral("O usuário %1 não pode criar objetos no esquema brexo_fis. Rode "
@@ -172,6 +173,9 @@ QStringList MigracoesBanco::atualizar() {
             aplicadas.insert(q.value(0).toInt());
         return aplicadas;
     };
+    // First, so that a login that may not (the application's) hears the mend rather than
+    // the server's refusal to read the version table.
+    exigirPermissao();
     const bool registrado = existe(QString::fromLatin1(tabelaVersao));
     std::set<int> aplicadas = registrado ? lerAplicadas() : std::set<int>{};
     if (!aplicadas.empty() && *aplicadas.rbegin() > versaoPrograma())
@@ -189,7 +193,6 @@ QStringList MigracoesBanco::atualizar() {
     if (registrado && !falta())
         return linhas;
 
-    exigirPermissao();
     if (!registrado) {
         linhas << adotarInstalacaoAntiga();
         aplicadas = lerAplicadas();

@@ -88,6 +88,23 @@ int MigracoesBanco::versaoBanco() const {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+std::optional<int> MigracoesBanco::versaoLegivel() const {
+    // Through the catalog, which every login reads: to_regclass itself would raise without
+    // the schema's USAGE.
+    QSqlQuery q = plat::db::execOrRaise(
+        m_conexao,
+        QStringLiteral("SELECT has_schema_privilege(n.oid, 'USAGE') AND "
+                       "       (c.oid IS NULL OR has_table_privilege(c.oid, 'SELECT')) "
+                       "  FROM pg_namespace n LEFT JOIN pg_class c "
+                       "    ON c.relnamespace = n.oid AND c.relname = 'estorno_versao_banco' "
+                       " WHERE n.nspname = 'brexo_fis'"));
+    if (!q.next())
+        return std::nullopt; // not a host's database
+    if (!q.value(0).toBool())
+        return std::nullopt;
+    return versaoBanco();
+}
+
 void MigracoesBanco::exigirPermissao() const {
     QSqlQuery q = plat::db::execOrRaise(
         m_conexao, QStringLiteral("SELECT current_user, "

@@ -59,6 +59,7 @@ std::unique_ptr<TDataModule_Library> abrirConexao() {
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
     modulo->Database1->open();
+    avisarSeBancoAntigo(modulo->Database1->connection());
     return modulo;
 }
 
@@ -84,12 +85,16 @@ int executar(const QCommandLineParser& args) {
         return atualizarBanco();
     if (args.isSet(QStringLiteral("verificar-banco")))
         return verificarBanco();
+    if (args.isSet(QStringLiteral("versao-banco")))
+        return versaoBanco();
     if (args.isSet(QStringLiteral("fechamento-grupo")))
         return executarGrupoDoFechamento(args);
-    if (args.isSet(QStringLiteral("fechamento")))
-        return executarFechamento(args);
-    if (args.isSet(QStringLiteral("conferir")))
-        return executarConferir(args);
+    if (args.isSet(QStringLiteral("fechamento")) || args.isSet(QStringLiteral("conferir"))) {
+        abrirConexao(); // once, here: the groups' processes do not repeat the warning
+        DataModule_Library = nullptr;
+        return args.isSet(QStringLiteral("fechamento")) ? executarFechamento(args)
+                                                        : executarConferir(args);
+    }
     bool ok = false;
     const int empresa = args.value(QStringLiteral("empresa")).toInt(&ok);
     if (!ok)
@@ -185,9 +190,22 @@ int executar(const QCommandLineParser& args) {
     return Ok;
 }
 
+QtMessageHandler g_avisosDoQt = nullptr;
+
+// Qt warns when it finds no runtime folder, which it does not use here; under su, sudo or
+// cron there is none, and that line would be the only one on standard error of a good run.
+void semAvisoDaPastaDeExecucao(QtMsgType tipo, const QMessageLogContext& contexto,
+                               const QString& texto) {
+    if (tipo == QtWarningMsg &&
+        texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_avisosDoQt(tipo, contexto, texto);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    g_avisosDoQt = qInstallMessageHandler(semAvisoDaPastaDeExecucao);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -204,10 +222,10 @@ int main(int argc, char** argv) {
         "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd); ou fecha "
         "o mês de todos os grupos de CNPJ (--fechamento) e confere um mês fechado "
         "(--conferir).\n"
-        "A conexão é configurada como a do programa hospedeiro: variáveis ESTORNO_*, ou o "
-        "arquivo indicado em ESTORNO_CONFIG, ou o primeiro que existir de "
-        "~/.config/estorno/estorno.ini, /etc/estorno/estorno.ini e estorno.ini ao lado do "
-        "programa.\n"
+        "A conexão é configurada em camadas, cada valor vindo da última que o tem: "
+        "/etc/estorno/estorno.ini, ~/.config/estorno/estorno.ini (onde fica a senha do papel, "
+        "com modo 0600) e as variáveis ESTORNO_*; ESTORNO_CONFIG indica o único arquivo a "
+        "ler (veja estorno-relatorio(1)).\n"
         "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
         "empresa que não existe ou que o usuário não pode ver, ou um mês já fechado, 3 sem dados, "
         "4 o mês conferido mudou desde o fechamento."));
@@ -244,6 +262,9 @@ int main(int argc, char** argv) {
          QStringLiteral("Verifica se o banco tem tudo o que os relatórios precisam (objetos e "
                         "colunas do sistema hospedeiro, objetos do plug-in, índices "
                         "recomendados); sai com 1 quando algo impede os relatórios.")},
+        {QStringLiteral("versao-banco"),
+         QStringLiteral("Diz se o banco precisa de --atualizar-banco: a versão dos objetos do "
+                        "plug-in no banco e a deste programa.")},
         {QStringLiteral("atualizar-banco"),
          QStringLiteral("Instala ou atualiza os objetos do plug-in no banco (pede um usuário que "
                         "possa criar objetos).")},
@@ -270,6 +291,7 @@ int main(int argc, char** argv) {
     }
     // The database modes and the month close take their own arguments.
     const bool modoBanco = parser.isSet(QStringLiteral("verificar-banco")) ||
+                           parser.isSet(QStringLiteral("versao-banco")) ||
                            parser.isSet(QStringLiteral("atualizar-banco")) ||
                            parser.isSet(QStringLiteral("fechamento")) ||
                            parser.isSet(QStringLiteral("conferir")) ||

@@ -252,7 +252,8 @@ TEST(Migracoes, RefusesANewerDatabaseAndALoginWithoutCreate) {
 // The batch tool as an administrator and a user run it: exit code and what it says.
 struct Resultado {
     int saida;
-    QString texto;
+    QString texto; // standard output and error
+    QString erro;  // standard error alone
 };
 
 Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args,
@@ -261,11 +262,16 @@ Resultado rodar(const PgTestDatabase& banco, const QString& login, const QString
     QProcess p;
     QProcessEnvironment env = banco.batchEnvironment(dir.path(), login);
     for (auto it = ambiente.cbegin(); it != ambiente.cend(); ++it)
-        env.insert(it.key(), it.value());
+        if (it.value().isNull())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
     p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    const QByteArray erro = p.readAllStandardError();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + erro),
+            QString::fromUtf8(erro)};
 }
 
 TEST(VerificarBanco, NamesWhatEachHostLacks) {
@@ -446,6 +452,65 @@ TEST(MensagensDoBanco, SayWhatIsWrongAndTheMend) {
         EXPECT_EQ(r.saida, 1) << c.nome << ": " << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(c.esperado)) << c.nome << ": " << r.texto.toStdString();
         EXPECT_FALSE(r.texto.contains(c.nunca)) << c.nome << ": " << r.texto.toStdString();
+    }
+}
+
+// An upgrade is not silent: --versao-banco (the package's post-installation step) says
+// whether the database needs --atualizar-banco, when the login can tell; a report warns
+// once on standard error while the database is older than the tool, and a run on an
+// up-to-date database writes nothing there (not even Qt's word on a missing runtime
+// folder, as under su, sudo or cron).
+TEST(AtualizarBanco, AnOlderDatabaseIsToldByTheVersionCheckAndEveryReport) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    banco.execAdmin(QStringLiteral("CALL brexo_demo.gerar(300)"));
+    Conexao admin(banco, QStringLiteral("postgres"));
+    const int atual = MigracoesBanco(admin.db()).versaoPrograma();
+    const QStringList relatorio{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                QStringLiteral("--ano"),     QStringLiteral("2026"),
+                                QStringLiteral("--tipo"),    QStringLiteral("consumo"),
+                                QStringLiteral("--forma"),   QStringLiteral("sintetico"),
+                                QStringLiteral("--csv"),     QStringLiteral("-")};
+    const QHash<QString, QString> semPasta{{QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+
+    Resultado r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(
+        r.texto.contains(QStringLiteral("estão na versão %1; este programa traz a %1").arg(atual)))
+        << r.texto.toStdString();
+    r = rodar(banco, QStringLiteral("brexo_app"), relatorio, semPasta);
+    EXPECT_EQ(r.saida, 0) << r.texto.toStdString();
+    EXPECT_EQ(r.erro, QString());
+
+    banco.execAdmin(
+        QStringLiteral("DELETE FROM brexo_fis.estorno_versao_banco WHERE versao = %1").arg(atual));
+    r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(r.texto.contains(QStringLiteral("estão na versão %1 e este programa traz a %2: "
+                                                "rode, com o dono")
+                                     .arg(atual - 1)
+                                     .arg(atual)))
+        << r.texto.toStdString();
+    // the application login alone does not read the record: it says so, and fails nothing
+    r = rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(r.texto.contains(QStringLiteral("Não foi possível saber a versão")))
+        << r.texto.toStdString();
+
+    for (const QStringList& args :
+         {relatorio,
+          QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"),
+                      QStringLiteral("2026"), QStringLiteral("--mes"), QStringLiteral("03"),
+                      QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--efd"),
+                      QStringLiteral("-")}}) {
+        r = rodar(banco, QStringLiteral("brexo_app"), args, semPasta);
+        EXPECT_EQ(r.erro.count(QStringLiteral("aviso: os objetos do plug-in no banco estão na "
+                                              "versão %1 e este programa é da versão %2")
+                                   .arg(atual - 1)
+                                   .arg(atual)),
+                  1)
+            << r.erro.toStdString();
+        EXPECT_EQ(r.erro.count(u'\n'), r.saida == 0 ? 1 : 2) << r.erro.toStdString();
     }
 }
 

@@ -7,7 +7,7 @@ PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-m
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev zlib1g-dev
           python3-openpyxl locales
           libgtest-dev xvfb xauth clang-format
-          dpkg-dev lintian man-db git)
+          dpkg-dev lintian man-db git debootstrap)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -166,8 +166,9 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
     // Each setting's value and where it came from (a file, or an environment variable).
     struct Value {
         QString text;
-        QString origin;
+        QString origin; // the file, or the environment variable
         bool set = false;
+        bool environment = false;
     };
     const char* const keys[] = {"server_name",   "user_name",          "password",
                                 "role_password", "role_password_file", "servidor_leitura",
@@ -206,7 +207,7 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
         for (const char* key : keys) {
             const QString k = QString::fromLatin1(key);
             if (ini->contains(k))
-                values[k] = {ini->value(k), path, true};
+                values[k] = {ini->value(k), path, true, false};
         }
     }
     const struct {
@@ -225,17 +226,16 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
         const QByteArray name = variable(e.variable);
         if (qEnvironmentVariableIsSet(name.constData()))
             values[QString::fromLatin1(e.key)] = {qEnvironmentVariable(name.constData()),
-                                                  QString::fromLocal8Bit(name), true};
+                                                  QString::fromLocal8Bit(name), true, true};
     }
     c.serverVariable = QString::fromLocal8Bit(variable("SERVER_NAME"));
-    c.fromEnvironment = values.value(QStringLiteral("server_name")).origin == c.serverVariable;
+    c.fromEnvironment = values.value(QStringLiteral("server_name")).environment;
     const auto value = [&](const char* key) { return values.value(QString::fromLatin1(key)); };
     // "x (em /etc/...)" or "X_Y": the setting as the person who wrote it knows it.
     const auto label = [&](const char* key) {
         const Value v = value(key);
-        return v.origin.startsWith(prefix)
-                   ? v.origin
-                   : QStringLiteral("%1 (em %2)").arg(QString::fromLatin1(key), v.origin);
+        return v.environment ? v.origin
+                             : QStringLiteral("%1 (em %2)").arg(QString::fromLatin1(key), v.origin);
     };
 
     c.serverName = value("server_name").text;
@@ -247,7 +247,7 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
     // A password in a file that others may read is refused, not used: the mend is to move it.
     for (const char* key : {"password", "role_password"}) {
         const Value v = value(key);
-        if (!v.text.isEmpty() && !v.origin.startsWith(prefix) && othersMayRead(v.origin))
+        if (!v.text.isEmpty() && !v.environment && othersMayRead(v.origin))
             fail(QStringLiteral(
                      "a senha %1 está num arquivo que outros usuários podem ler (modo %2): "
                      "guarde-a num arquivo só seu, com modo 0600 (por exemplo %3, "
@@ -257,7 +257,7 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
     // The role's password may live in a file of its own; whichever of role_password and
     // role_password_file comes from the later layer wins (the environment is the last).
     const auto layer = [&](const Value& v) {
-        return !v.set ? -1 : v.origin.startsWith(prefix) ? files.size() : files.indexOf(v.origin);
+        return !v.set ? -1 : v.environment ? files.size() : files.indexOf(v.origin);
     };
     const Value senhaArquivo = value("role_password_file");
     if (!senhaArquivo.text.isEmpty() && layer(senhaArquivo) > layer(value("role_password"))) {

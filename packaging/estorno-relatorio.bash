@@ -24,7 +24,7 @@ _estorno_relatorio() {
     esac
     local opcoes="--empresa --ano --mes --tipo --forma --pdf --csv --xlsx --efd
         --fechamento --conferir --pasta --paralelo --empresas --refazer
-        --verificar-banco --atualizar-banco --version --help"
+        --verificar-banco --atualizar-banco --versao-banco --version --help"
     mapfile -t COMPREPLY < <(compgen -W "$opcoes" -- "$cur")
 }
 complete -o filenames -F _estorno_relatorio estorno-relatorio

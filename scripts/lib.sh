@@ -2,18 +2,12 @@
 # shellcheck shell=bash
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# Qt wants a private runtime folder; a fresh machine (or CI) may have none.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    XDG_RUNTIME_DIR="$(mktemp -d /tmp/estorno-xdg.XXXXXX)"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    export XDG_RUNTIME_DIR
-fi
 PGBIN=/usr/lib/postgresql/15/bin
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libqt6sql6-psql libgl1-mesa-dev libpq-dev
           postgresql-15 postgresql-client-15 fonts-liberation poppler-utils libxlsxwriter-dev zlib1g-dev
           python3-openpyxl locales
           libgtest-dev xvfb xauth clang-format
-          dpkg-dev lintian man-db time)
+          dpkg-dev lintian man-db time git debootstrap)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -34,13 +28,25 @@ build() { # build DIR [cmake args...]
     cmake --build "$dir" -j "$(nproc)"
 }
 
-# Runs a command as the postgres system user when we are root (initdb refuses root).
-as_pg() { if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+# Runs a command as the postgres system user when we are root (initdb refuses root), from /:
+# the caller's folder may be one that user cannot enter (paths given are absolute).
+as_pg() { if [ "$(id -u)" = 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi; }
 
-# pg_start DIR: a private server in DIR on a Unix socket; exports PGHOST, PGPORT, PGUSER.
+# runtime_dir DIR: Qt wants a private runtime folder and a fresh machine (or CI, su, cron) may
+# have none: one inside DIR, which goes with it, when XDG_RUNTIME_DIR is not set.
+runtime_dir() {
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        mkdir -p -m 700 "$1/xdg"
+        export XDG_RUNTIME_DIR="$1/xdg"
+    fi
+}
+
+# pg_start DIR: a private server in DIR on a Unix socket; exports PGHOST, PGPORT, PGUSER, and
+# XDG_RUNTIME_DIR when unset (in DIR, so the caller's removal of DIR takes it too).
 pg_start() {
     local dir="$1"
     mkdir -p "$dir"
+    dir="$(cd "$dir" && pwd)"
     if [ "$(id -u)" = 0 ]; then chown postgres: "$dir"; fi
     chmod 755 "$dir"
     if [ ! -f "$dir/data/PG_VERSION" ]; then
@@ -51,10 +57,12 @@ pg_start() {
     as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s \
         -o "-k $dir/sock -c listen_addresses='' -p $PGPORT -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c shared_buffers=512MB -c work_mem=64MB" start
     export PGHOST="$dir/sock" PGUSER=postgres
+    runtime_dir "$dir"
 }
 
 pg_stop() { # pg_stop DIR
-    local dir="$1"
+    local dir
+    dir="$(cd "$1" 2>/dev/null && pwd)" || return 0
     [ -f "$dir/data/postmaster.pid" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w -s stop || true
 }
 
@@ -94,16 +102,17 @@ bench_server() {
         mkdir -p "$BENCH_PG"
         export PGPORT="${PGPORT:-25432}"
         if [ -f "$BENCH_PG/data/postmaster.pid" ]; then
-            export PGHOST="$BENCH_PG/sock" PGUSER=postgres
+            export PGHOST="$(cd "$BENCH_PG" && pwd)/sock" PGUSER=postgres
+            runtime_dir "$BENCH_PG"
         else
             pg_start "$BENCH_PG"
         fi
         ensure_role_password "$BENCH_PG/role_password"
-        BENCH_OUT="$(mktemp -d /tmp/estorno-bench-out.XXXXXX)"
+        BENCH_OUT="$(mktemp -d -t estorno-bench-out.XXXXXX)"
         trap 'rm -rf "$BENCH_OUT"' EXIT
     else
         local dir
-        dir="$(mktemp -d /tmp/estorno-bench-pg.XXXXXX)"
+        dir="$(mktemp -d -t estorno-bench-pg.XXXXXX)"
         export PGPORT=$((20000 + RANDOM % 20000))
         pg_start "$dir"
         ensure_role_password "$dir/role_password"

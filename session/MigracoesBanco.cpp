@@ -88,6 +88,23 @@ int MigracoesBanco::versaoBanco() const {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+std::optional<int> MigracoesBanco::versaoLegivel() const {
+    // Through the catalog, which every login reads: to_regclass itself would raise without
+    // the schema's USAGE.
+    QSqlQuery q = plat::db::execOrRaise(
+        m_conexao,
+        QStringLiteral("SELECT has_schema_privilege(n.oid, 'USAGE') AND "
+                       "       (c.oid IS NULL OR has_table_privilege(c.oid, 'SELECT')) "
+                       "  FROM pg_namespace n LEFT JOIN pg_class c "
+                       "    ON c.relnamespace = n.oid AND c.relname = 'estorno_versao_banco' "
+                       " WHERE n.nspname = 'brexo_fis'"));
+    if (!q.next())
+        return std::nullopt; // not a host's database
+    if (!q.value(0).toBool())
+        return std::nullopt;
+    return versaoBanco();
+}
+
 void MigracoesBanco::exigirPermissao() const {
     QSqlQuery q = plat::db::execOrRaise(
         m_conexao, QStringLiteral("SELECT current_user, "
@@ -99,7 +116,8 @@ void MigracoesBanco::exigirPermissao() const {
     if (!q.value(1).toBool())
         throw plat::Exception(
             QStringLiteral("O banco de dados não tem o esquema brexo_fis: não é o "
-                           "banco do sistema hospedeiro."));
+                           "banco do sistema hospedeiro. Confira server_name na configuração "
+                           "(ou ESTORNO_SERVER_NAME)."));
     if (!q.value(2).toBool())
         throw plat::Exception(
             QStringLiteral("O usuário %1 não pode criar objetos no esquema brexo_fis. Rode "
@@ -172,6 +190,9 @@ QStringList MigracoesBanco::atualizar() {
             aplicadas.insert(q.value(0).toInt());
         return aplicadas;
     };
+    // First, so that a login that may not (the application's) hears the mend rather than
+    // the server's refusal to read the version table.
+    exigirPermissao();
     const bool registrado = existe(QString::fromLatin1(tabelaVersao));
     std::set<int> aplicadas = registrado ? lerAplicadas() : std::set<int>{};
     if (!aplicadas.empty() && *aplicadas.rbegin() > versaoPrograma())
@@ -189,7 +210,6 @@ QStringList MigracoesBanco::atualizar() {
     if (registrado && !falta())
         return linhas;
 
-    exigirPermissao();
     if (!registrado) {
         linhas << adotarInstalacaoAntiga();
         aplicadas = lerAplicadas();

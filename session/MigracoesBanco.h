@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class MigracoesBanco {
@@ -18,6 +19,9 @@ public:
     int versaoPrograma() const;
     // The highest version recorded in the database; 0 when none is.
     int versaoBanco() const;
+    // The same, or nothing when this login may not read the record (the application login
+    // without its role). Never raises for rights.
+    std::optional<int> versaoLegivel() const;
 
     // Applies what is missing and returns one line per migration applied or adopted.
     // Raises when the database is newer than this build, when the login may not create

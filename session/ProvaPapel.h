@@ -7,7 +7,8 @@
 
 namespace ProvaPapel {
 
-// Raises EDatabaseError ("senha inválida para o papel BREXO_USER") on a wrong password.
+// Raises EDatabaseError naming the mend: a password not configured, one the database does
+// not take, or a database that is not a host's.
 void provar(const QSqlDatabase& conexao, const QString& senha);
 
 } // namespace ProvaPapel

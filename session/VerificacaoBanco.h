@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <map>
 #include <vector>
 
 class VerificacaoBanco {
@@ -23,10 +24,21 @@ public:
     // Every finding, in the order checked; empty when nothing is missing.
     std::vector<Achado> verificar() const;
 
+    // A column of one of the plug-in's own tables and the migration that made it.
+    struct ColunaPlugin {
+        QString nome;
+        QString arquivo;
+    };
+    // The columns of the plug-in's own tables ("schema.table"), as the migrations leave
+    // them: CREATE TABLE's list, then ALTER TABLE's ADD, DROP and RENAME COLUMN, in order.
+    static std::map<QString, std::vector<ColunaPlugin>>
+    colunasDoPlugin(const std::vector<Migracao>& migracoes);
+
 private:
     void verificarRelacao(const ContratoHost::Objeto& objeto, std::vector<Achado>& achados) const;
     void verificarFuncao(const ContratoHost::Objeto& objeto, std::vector<Achado>& achados) const;
     void verificarPlugin(std::vector<Achado>& achados) const;
+    void verificarColunasDoPlugin(std::vector<Achado>& achados) const;
 
     QSqlDatabase m_conexao;
     std::vector<ContratoHost::Objeto> m_contrato;

@@ -8,8 +8,13 @@
 -- créditos) and a four-digit sequence, e.g. SP010001. descr_compl_aj: the complementary
 -- description; the line carries it followed by the month (" 03/2026"), so it holds no "|"
 -- nor line breaks.
+--
+-- codigo_empresa is the host's company code, without a foreign key: the host contract
+-- promises the column, not a key on it, and a host that keeps no key of its own must take
+-- this table too (installations made with the key keep it; the reports read codes only
+-- through the company).
 CREATE TABLE brexo_fis.estorno_ajuste_apuracao (
-    codigo_empresa numeric(6)   NOT NULL REFERENCES brexo_fis.empresa ON DELETE CASCADE,
+    codigo_empresa numeric(6)   NOT NULL,
     tipo           varchar(7)   NOT NULL CHECK (tipo IN ('CONSUMO', 'CREDITO')),
     cod_aj_apur    varchar(8)   NOT NULL
                    CONSTRAINT estorno_ajuste_apuracao_codigo_check

@@ -252,16 +252,26 @@ TEST(Migracoes, RefusesANewerDatabaseAndALoginWithoutCreate) {
 // The batch tool as an administrator and a user run it: exit code and what it says.
 struct Resultado {
     int saida;
-    QString texto;
+    QString texto; // standard output and error
+    QString erro;  // standard error alone
 };
 
-Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args) {
+Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args,
+                const QHash<QString, QString>& ambiente = {}) {
     QTemporaryDir dir;
     QProcess p;
-    p.setProcessEnvironment(banco.batchEnvironment(dir.path(), login));
+    QProcessEnvironment env = banco.batchEnvironment(dir.path(), login);
+    for (auto it = ambiente.cbegin(); it != ambiente.cend(); ++it)
+        if (it.value().isNull())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
     p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    const QByteArray erro = p.readAllStandardError();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + erro),
+            QString::fromUtf8(erro)};
 }
 
 TEST(VerificarBanco, NamesWhatEachHostLacks) {
@@ -287,6 +297,10 @@ TEST(VerificarBanco, NamesWhatEachHostLacks) {
          "(0001_ajuste_apuracao.sql)"},
         {"registro do fechamento", "DROP TABLE brexo_fis.estorno_fechamento_documento", 1,
          "FALTA: falta o objeto do plug-in brexo_fis.estorno_fechamento_documento "
+         "(0003_fechamento.sql)"},
+        {"coluna do plug-in", "ALTER TABLE brexo_fis.estorno_fechamento_grupo DROP COLUMN sha256",
+         1,
+         "FALTA: falta a coluna brexo_fis.estorno_fechamento_grupo.sha256 do plug-in "
          "(0003_fechamento.sql)"},
         {"versao do plug-in", "DELETE FROM brexo_fis.estorno_versao_banco", 1,
          "rode estorno-relatorio --atualizar-banco"},
@@ -330,6 +344,174 @@ TEST(VerificarBanco, AMissingRecommendedIndexIsAWarningOnly) {
                           "AVISO falta o índice recomendado brexo_fis.empresa_nome_idx "
                           "(indices.sql): os relatórios ficam mais lentos",
                           "FALTA falta o objeto do plug-in brexo_fis.estorno_nova (indices.sql)"}));
+}
+
+// The columns the check expects of the plug-in's own tables are the ones the migrations
+// leave, CREATE and ALTER TABLE alike: read from their text, compared with the database.
+TEST(VerificarBanco, ThePluginsColumnsAreWhatItsMigrationsLeave) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    auto migracoes = Migracao::doPrograma();
+    migracoes.push_back(
+        {migracoes.back().numero + 1, QStringLiteral("colunas.sql"),
+         QStringLiteral("CREATE TABLE brexo_fis.estorno_t (\n"
+                        "    a integer NOT NULL, -- a comment, (with a comma\n"
+                        "    b numeric(6, 2) CHECK (b > 0 AND a IN (1, 2)),\n"
+                        "    c varchar(10) DEFAULT 'x, y',\n"
+                        "    CONSTRAINT estorno_t_uk UNIQUE (a, b),\n"
+                        "    PRIMARY KEY (a)\n"
+                        ");\n"
+                        "ALTER TABLE brexo_fis.estorno_t ADD COLUMN d text, ADD e int,\n"
+                        "    ADD CONSTRAINT estorno_t_ck CHECK (e > 0), DROP COLUMN c;\n"
+                        "ALTER TABLE brexo_fis.estorno_t RENAME COLUMN d TO f;\n"
+                        "ALTER TABLE brexo_fis.estorno_cred_prop_sai_benef ADD COLUMN g int;\n"
+                        "CREATE TABLE brexo_fis.estorno_u (x int);\n"
+                        "DROP TABLE brexo_fis.estorno_u;\n")});
+    Conexao admin(banco, QStringLiteral("postgres"));
+    MigracoesBanco(admin.db(), migracoes).atualizar();
+    const auto tabelas = VerificacaoBanco::colunasDoPlugin(migracoes);
+    QStringList nomes;
+    for (const auto& [tabela, colunas] : tabelas) {
+        nomes << tabela;
+        QStringList esperadas;
+        for (const auto& c : colunas)
+            esperadas << c.nome;
+        esperadas.sort();
+        EXPECT_EQ(esperadas,
+                  linhas(banco, QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = "
+                                               "'%1'::regclass AND attnum > 0 AND NOT "
+                                               "attisdropped ORDER BY 1")
+                                    .arg(tabela)))
+            << tabela.toStdString();
+    }
+    // a table dropped again is gone; a host table altered is the contract's, not ours
+    EXPECT_TRUE(nomes.contains(QStringLiteral("brexo_fis.estorno_t")));
+    EXPECT_TRUE(nomes.contains(QStringLiteral("brexo_fis.estorno_fechamento_grupo")));
+    EXPECT_FALSE(nomes.contains(QStringLiteral("brexo_fis.estorno_u")));
+    EXPECT_FALSE(nomes.contains(QStringLiteral("brexo_fis.estorno_cred_prop_sai_benef")));
+    for (const auto& achado : VerificacaoBanco(admin.db(), {}, migracoes).verificar())
+        ADD_FAILURE() << achado.texto.toStdString();
+}
+
+// Each refusal a person meets says what is wrong and what mends it, never only the
+// server's code: a database that is not a host's, a role password not configured or not
+// the database's, and the application login asked to upgrade an installed database.
+TEST(MensagensDoBanco, SayWhatIsWrongAndTheMend) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    const QString outroBanco = QStringLiteral("host=%1 port=%2 dbname=postgres")
+                                   .arg(PgTestDatabase::host())
+                                   .arg(PgTestDatabase::port());
+    const QStringList relatorio{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                QStringLiteral("--ano"),     QStringLiteral("2026"),
+                                QStringLiteral("--tipo"),    QStringLiteral("consumo"),
+                                QStringLiteral("--forma"),   QStringLiteral("sintetico"),
+                                QStringLiteral("--csv"),     QStringLiteral("-")};
+    struct Caso {
+        const char* nome;
+        QString login;
+        QStringList args;
+        QHash<QString, QString> ambiente;
+        QString esperado;
+        QString nunca;
+    } casos[] = {
+        {"verificar outro banco",
+         QStringLiteral("brexo_app"),
+         {QStringLiteral("--verificar-banco")},
+         {{QStringLiteral("ESTORNO_SERVER_NAME"), outroBanco}},
+         QStringLiteral("O banco \"postgres\" não é o banco do sistema hospedeiro"),
+         QStringLiteral("3F000")},
+        {"atualizar outro banco",
+         QStringLiteral("postgres"),
+         {QStringLiteral("--atualizar-banco")},
+         {{QStringLiteral("ESTORNO_SERVER_NAME"), outroBanco}},
+         QStringLiteral("não é o banco do sistema hospedeiro. Confira server_name"),
+         QStringLiteral("3F000")},
+        {"senha do papel nunca configurada",
+         QStringLiteral("brexo_app"),
+         relatorio,
+         {{QStringLiteral("ESTORNO_ROLE_PASSWORD"), QString()}},
+         QStringLiteral("A senha do papel da aplicação não está configurada"),
+         QStringLiteral("ORA-01979")},
+        {"senha do papel que o banco não tem",
+         QStringLiteral("brexo_app"),
+         {QStringLiteral("--verificar-banco")},
+         {{QStringLiteral("ESTORNO_ROLE_PASSWORD"), QStringLiteral("outra")}},
+         QStringLiteral("não confere com a do banco"),
+         QStringLiteral("ORA-01979")},
+        {"atualizar um banco instalado com o usuário da aplicação",
+         QStringLiteral("brexo_app"),
+         {QStringLiteral("--atualizar-banco")},
+         {},
+         QStringLiteral("O usuário brexo_app não pode criar objetos no esquema brexo_fis. Rode "
+                        "--atualizar-banco com um usuário que possa"),
+         QStringLiteral("42501")},
+    };
+    for (const Caso& c : casos) {
+        const Resultado r = rodar(banco, c.login, c.args, c.ambiente);
+        EXPECT_EQ(r.saida, 1) << c.nome << ": " << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(c.esperado)) << c.nome << ": " << r.texto.toStdString();
+        EXPECT_FALSE(r.texto.contains(c.nunca)) << c.nome << ": " << r.texto.toStdString();
+    }
+}
+
+// An upgrade is not silent: --versao-banco (the package's post-installation step) says
+// whether the database needs --atualizar-banco, when the login can tell; a report warns
+// once on standard error while the database is older than the tool, and a run on an
+// up-to-date database writes nothing there (not even Qt's word on a missing runtime
+// folder, as under su, sudo or cron).
+TEST(AtualizarBanco, AnOlderDatabaseIsToldByTheVersionCheckAndEveryReport) {
+    PgTestDatabase banco;
+    objetosDoPluginAtuais(banco);
+    banco.execAdmin(QStringLiteral("CALL brexo_demo.gerar(300)"));
+    Conexao admin(banco, QStringLiteral("postgres"));
+    const int atual = MigracoesBanco(admin.db()).versaoPrograma();
+    const QStringList relatorio{QStringLiteral("--empresa"), QStringLiteral("1"),
+                                QStringLiteral("--ano"),     QStringLiteral("2026"),
+                                QStringLiteral("--tipo"),    QStringLiteral("consumo"),
+                                QStringLiteral("--forma"),   QStringLiteral("sintetico"),
+                                QStringLiteral("--csv"),     QStringLiteral("-")};
+    const QHash<QString, QString> semPasta{{QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+
+    Resultado r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(
+        r.texto.contains(QStringLiteral("estão na versão %1; este programa traz a %1").arg(atual)))
+        << r.texto.toStdString();
+    r = rodar(banco, QStringLiteral("brexo_app"), relatorio, semPasta);
+    EXPECT_EQ(r.saida, 0) << r.texto.toStdString();
+    EXPECT_EQ(r.erro, QString());
+
+    banco.execAdmin(
+        QStringLiteral("DELETE FROM brexo_fis.estorno_versao_banco WHERE versao = %1").arg(atual));
+    r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(r.texto.contains(QStringLiteral("estão na versão %1 e este programa traz a %2: "
+                                                "rode, com o dono")
+                                     .arg(atual - 1)
+                                     .arg(atual)))
+        << r.texto.toStdString();
+    // the application login alone does not read the record: it says so, and fails nothing
+    r = rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--versao-banco")});
+    EXPECT_EQ(r.saida, 0);
+    EXPECT_TRUE(r.texto.contains(QStringLiteral("Não foi possível saber a versão")))
+        << r.texto.toStdString();
+
+    for (const QStringList& args :
+         {relatorio,
+          QStringList{QStringLiteral("--empresa"), QStringLiteral("1"), QStringLiteral("--ano"),
+                      QStringLiteral("2026"), QStringLiteral("--mes"), QStringLiteral("03"),
+                      QStringLiteral("--tipo"), QStringLiteral("consumo"), QStringLiteral("--efd"),
+                      QStringLiteral("-")}}) {
+        r = rodar(banco, QStringLiteral("brexo_app"), args, semPasta);
+        EXPECT_EQ(r.erro.count(QStringLiteral("aviso: os objetos do plug-in no banco estão na "
+                                              "versão %1 e este programa é da versão %2")
+                                   .arg(atual - 1)
+                                   .arg(atual)),
+                  1)
+            << r.erro.toStdString();
+        EXPECT_EQ(r.erro.count(u'\n'), r.saida == 0 ? 1 : 2) << r.erro.toStdString();
+    }
 }
 
 TEST(AtualizarBanco, AsAdministratorThenRefusedToTheApplicationLogin) {

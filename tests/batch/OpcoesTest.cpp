@@ -63,6 +63,7 @@ TEST(Opcoes, EachModeReadsItsArguments) {
     EXPECT_EQ(grupo.processoPai, 4242);
 
     EXPECT_EQ(lerOpcoes(argv({"--verificar-banco"})).modo, Modo::VerificarBanco);
+    EXPECT_EQ(lerOpcoes(argv({"--versao-banco"})).modo, Modo::VersaoBanco);
     EXPECT_EQ(lerOpcoes(argv({"--atualizar-banco"})).modo, Modo::AtualizarBanco);
     EXPECT_EQ(lerOpcoes(argv({"--help"})).modo, Modo::Ajuda);
     EXPECT_EQ(lerOpcoes(argv({"--version"})).modo, Modo::Versao);

@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace plat::db;
 
@@ -44,6 +44,8 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
+        // it holds a password: only its owner may read it
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };
 
@@ -79,135 +81,270 @@ TEST_F(ArquivoIni, ValuesAreReadAsWritten) {
               QStringLiteral("do ambiente"));
 }
 
-// Where the settings come from: the environment over a file; the file ESTORNO_CONFIG names,
-// else the first found of the user's, the system's and the one beside the executable. A
-// file that is named or found but cannot be used, and no settings at all, are errors that
-// say which file. The product's name is the test's own, so no installation's files count.
-TEST(OrdemDaConfiguracao, EnvironmentThenNamedUserSystemAndBesideTheProgram) {
+// The layers of a configuration, in a folder of the test's own (nothing under /etc is
+// touched): the files beside the program, the system's and the user's, and the environment
+// of a product named after the test, so that no installation's settings count.
+class Camadas : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
     const QString produto =
         QStringLiteral("estornoteste%1").arg(QCoreApplication::applicationPid());
     const QByteArray prefixo = produto.toUpper().toLatin1() + '_';
-    QTemporaryDir home;
-    const QString usuario = home.filePath(produto + u'/' + produto + QStringLiteral(".ini"));
-    const QString sistema = QStringLiteral("/etc/%1/%1.ini").arg(produto);
-    const QString aoLado =
-        QDir(QCoreApplication::applicationDirPath()).filePath(produto + QStringLiteral(".ini"));
-    const QString nomeado = home.filePath(QStringLiteral("nomeado.ini"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-    const bool podeSistema = QDir().mkpath(QFileInfo(sistema).path());
-    const auto limpar = [&] {
-        for (const QString& f : {usuario, sistema, aoLado, nomeado})
-            QFile::remove(f);
-        QDir(nomeado).removeRecursively();
-        for (const char* v : {"CONFIG", "SERVER_NAME", "USER_NAME"})
+    const QString aoLado = dir.filePath(QStringLiteral("bin/estorno.ini"));
+    const QString sistema = dir.filePath(QStringLiteral("etc/estorno.ini"));
+    const QString usuario = dir.filePath(QStringLiteral("home/estorno.ini"));
+
+    void TearDown() override {
+        for (const char* v : {"CONFIG", "SERVER_NAME", "USER_NAME", "PASSWORD", "ROLE_PASSWORD",
+                              "ROLE_PASSWORD_FILE", "SERVIDOR_LEITURA", "ESPERA_LEITURA"})
             qunsetenv(prefixo + v);
-    };
-    const auto fim = qScopeGuard([&] {
-        limpar();
-        QDir().rmdir(QFileInfo(sistema).path());
-        qunsetenv("XDG_CONFIG_HOME");
-    });
-    const auto escrever = [](const QString& arquivo, const QByteArray& texto) {
+    }
+    void ambiente(const char* nome, const QByteArray& valor) { qputenv(prefixo + nome, valor); }
+    // A file with the given text and Unix mode.
+    void escrever(const QString& arquivo, const QByteArray& texto, int modo = 0600) {
         QDir().mkpath(QFileInfo(arquivo).path());
         QFile f(arquivo);
-        return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size();
-    };
-    const auto servidor = [](const char* nome) {
-        return QByteArray("[database]\nserver_name=") + nome + "\nuser_name=u_" + nome + "\n";
-    };
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << arquivo.toStdString();
+        ASSERT_EQ(f.write(texto), texto.size());
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), mode_t(modo)), 0);
+    }
+    ConnectionSettings carregar() const {
+        return ConnectionSettings::load(produto, {aoLado, sistema, usuario});
+    }
+    // The error requireOrRaise gives; empty when there is none.
+    static QString erro(const ConnectionSettings& s, bool papel = true) {
+        try {
+            s.requireOrRaise(papel);
+        } catch (const plat::Exception& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
 
-    enum Onde { Usuario = 1, Sistema = 2, AoLado = 4, Nomeado = 8 };
+// Each value comes from the last layer that has it: beside the program, the system's file,
+// the user's, the environment. A named file is the only file. Files that are missing are
+// skipped; the error of a file that is there but cannot be used names it.
+TEST_F(Camadas, EachValueFromTheLastLayerThatHasIt) {
+    escrever(aoLado, "[database]\nserver_name=aolado\nespera_leitura=7\n", 0644);
+    escrever(sistema, "[database]\nserver_name=\"host=erp dbname=erp\"\nuser_name=brexo_app\n",
+             0640);
+    escrever(usuario, "[database]\nrole_password=\" se;nha\"\n", 0600);
+    ConnectionSettings s = carregar();
+    EXPECT_EQ(erro(s), QString());
+    EXPECT_EQ(s.serverName, QStringLiteral("host=erp dbname=erp"));
+    EXPECT_EQ(s.userName, QStringLiteral("brexo_app"));
+    EXPECT_EQ(s.rolePassword, QStringLiteral(" se;nha"));
+    EXPECT_EQ(s.readWaitSeconds, 7);
+    EXPECT_EQ(s.files, (QStringList{aoLado, sistema, usuario}));
+
+    // the user's file over the system's, the environment over both
+    escrever(usuario, "[database]\nuser_name=fiscal\nrole_password=x\n", 0600);
+    ambiente("USER_NAME", "do_ambiente");
+    ambiente("ESPERA_LEITURA", "0");
+    s = carregar();
+    EXPECT_EQ(s.serverName, QStringLiteral("host=erp dbname=erp"));
+    EXPECT_EQ(s.userName, QStringLiteral("do_ambiente"));
+    EXPECT_EQ(s.readWaitSeconds, 0);
+
+    // a named file is the only one; the environment still goes over it
+    const QString nomeado = dir.filePath(QStringLiteral("nomeado.ini"));
+    escrever(nomeado, "[database]\nserver_name=nomeado\n", 0644);
+    ambiente("CONFIG", QFile::encodeName(nomeado));
+    s = carregar();
+    EXPECT_EQ(s.files, QStringList{nomeado});
+    EXPECT_EQ(s.serverName, QStringLiteral("nomeado"));
+    EXPECT_EQ(s.userName, QStringLiteral("do_ambiente"));
+    EXPECT_EQ(s.rolePassword, QString());
+    EXPECT_TRUE(erro(s).contains(QStringLiteral("senha do papel"))) << erro(s).toStdString();
+    EXPECT_EQ(erro(s, false), QString()); // a command that proves no role needs none
+
+    // only the environment
+    qunsetenv(prefixo + "CONFIG");
+    QFile::remove(aoLado);
+    QFile::remove(sistema);
+    QFile::remove(usuario);
+    ambiente("SERVER_NAME", "so_ambiente");
+    s = carregar();
+    EXPECT_TRUE(s.files.isEmpty());
+    EXPECT_EQ(s.serverName, QStringLiteral("so_ambiente"));
+    EXPECT_EQ(erro(s, false), QString());
+}
+
+// What cannot be used is refused before any connection, in words that name the file or the
+// setting, what is wrong, and the mend.
+TEST_F(Camadas, WhatCannotBeUsedIsRefusedByName) {
+    const QString grande = dir.filePath(QStringLiteral("grande.ini"));
+    const QString pasta = dir.filePath(QStringLiteral("pasta.ini"));
+    QDir().mkpath(pasta);
+    const QString senha = dir.filePath(QStringLiteral("senha"));
+    const QByteArray completo = "[database]\nserver_name=erp\nuser_name=brexo_app\n";
     struct Caso {
         const char* nome;
-        int arquivos;             // which files exist, each naming itself as the server
-        const char* nomear;       // ESTORNO_CONFIG: "nomeado", "falta", "pasta"; null: unset
-        const char* ambiente;     // ESTORNO_SERVER_NAME; null: unset
-        const char* semSecao;     // the file that has no [database]: "usuario", "nomeado"
-        const char* servidor;     // expected server; null: an error
-        const char* usuarioBanco; // expected user name
-        const char* erro;         // expected words of the error
+        QString nomeado;    // ESTORNO_CONFIG; empty: unset
+        QByteArray sistema; // the system's file (mode 0640); empty: none
+        QByteArray usuario; // the user's file (mode 0600, or usuarioModo); empty: none
+        int usuarioModo;
+        QStringList esperado; // words of the error, each present
     } casos[] = {
-        {"só ao lado", AoLado, nullptr, nullptr, nullptr, "aolado", "u_aolado", nullptr},
-        {"sistema antes de ao lado", Sistema | AoLado, nullptr, nullptr, nullptr, "sistema",
-         "u_sistema", nullptr},
-        {"usuário antes do sistema", Usuario | Sistema | AoLado, nullptr, nullptr, nullptr,
-         "usuario", "u_usuario", nullptr},
-        {"nomeado antes de todos", Usuario | Sistema | AoLado | Nomeado, "nomeado", nullptr,
-         nullptr, "nomeado", "u_nomeado", nullptr},
-        {"ambiente sobre o arquivo", Usuario, nullptr, "ambiente", nullptr, "ambiente", "u_usuario",
-         nullptr},
-        {"só o ambiente", 0, nullptr, "ambiente", nullptr, "ambiente", "", nullptr},
-        {"nomeado que falta", Usuario, "falta", nullptr, nullptr, nullptr, nullptr, "não existe"},
-        {"nomeado ilegível", Usuario, "pasta", nullptr, nullptr, nullptr, nullptr,
-         "não pôde ser lido"},
-        {"nomeado sem [database]", Usuario | Nomeado, "nomeado", nullptr, "nomeado", nullptr,
-         nullptr, "não tem a seção [database]"},
-        {"encontrado sem [database]", Usuario | Sistema, nullptr, nullptr, "usuario", nullptr,
-         nullptr, "não tem a seção [database]"},
-        {"nenhuma configuração", 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-         "Nenhuma configuração de conexão encontrada"},
+        {"nomeado que falta",
+         dir.filePath(QStringLiteral("falta.ini")),
+         {},
+         {},
+         0600,
+         {QStringLiteral("não existe"), dir.filePath(QStringLiteral("falta.ini"))}},
+        {"nomeado é uma pasta",
+         pasta,
+         {},
+         {},
+         0600,
+         {QStringLiteral("não é um arquivo comum"), pasta}},
+        {"nomeado é um dispositivo",
+         QStringLiteral("/dev/zero"),
+         {},
+         {},
+         0600,
+         {QStringLiteral("não é um arquivo comum"), QStringLiteral("/dev/zero")}},
+        {"maior que uma configuração",
+         grande,
+         {},
+         {},
+         0600,
+         {QStringLiteral("mais de 1024 KiB"), grande}},
+        {"sem [database]",
+         {},
+         completo,
+         "[outra]\nx=1\n",
+         0600,
+         {QStringLiteral("não tem a seção [database]"), usuario}},
+        {"nenhum arquivo",
+         {},
+         {},
+         {},
+         0600,
+         {QStringLiteral("Nenhuma configuração de conexão encontrada"), aoLado, sistema, usuario}},
+        {"sem servidor",
+         {},
+         "[database]\nuser_name=u\n",
+         "[database]\nrole_password=s\n",
+         0600,
+         {QStringLiteral("server_name"), sistema, usuario}},
+        {"sem usuário",
+         {},
+         "[database]\nserver_name=erp\n",
+         "[database]\nrole_password=s\n",
+         0600,
+         {QStringLiteral("user_name"), sistema}},
+        {"senha do papel no arquivo do sistema",
+         {},
+         completo + "role_password=segredo\n",
+         {},
+         0600,
+         {QStringLiteral("role_password (em %1)").arg(sistema), QStringLiteral("modo 0640"),
+          QStringLiteral("chmod 600 %1").arg(usuario)}},
+        {"senha num arquivo do usuário que outros leem",
+         {},
+         completo,
+         "[database]\npassword=segredo\n",
+         0644,
+         {QStringLiteral("password (em %1)").arg(usuario), QStringLiteral("modo 0644")}},
+        {"arquivo da senha que outros leem",
+         {},
+         completo,
+         "[database]\nrole_password_file=" + QFile::encodeName(senha) + "\n",
+         0600,
+         {senha, QStringLiteral("modo 0604"), QStringLiteral("chmod 600")}},
+        {"arquivo da senha que falta",
+         {},
+         completo,
+         "[database]\nrole_password_file=" + QFile::encodeName(senha + u'x') + "\n",
+         0600,
+         {QStringLiteral("não existe"), senha + u'x', QStringLiteral("role_password_file")}},
+        {"espera_leitura negativa",
+         {},
+         completo + "espera_leitura=-5\n",
+         {},
+         0600,
+         {QStringLiteral("espera_leitura (em %1)").arg(sistema), QStringLiteral("\"-5\"")}},
+        {"espera_leitura com unidade",
+         {},
+         completo + "espera_leitura=5s\n",
+         {},
+         0600,
+         {QStringLiteral("espera_leitura"), QStringLiteral("\"5s\"")}},
+        {"espera_leitura em palavras",
+         {},
+         completo + "espera_leitura=abc\n",
+         {},
+         0600,
+         {QStringLiteral("espera_leitura"), QStringLiteral("\"abc\"")}},
+        {"servidor_leitura inválido",
+         {},
+         completo + "servidor_leitura=host=r portas=1\n",
+         {},
+         0600,
+         {QStringLiteral("servidor_leitura (em %1)").arg(sistema), QStringLiteral("portas")}},
+        {"server_name inválido",
+         {},
+         "[database]\nserver_name=host=r sslmod=x\nuser_name=u\n",
+         {},
+         0600,
+         {QStringLiteral("server_name (em %1)").arg(sistema), QStringLiteral("sslmod")}},
     };
-    QStringList naoRodados;
-    for (const Caso& c : casos) {
-        limpar();
-        if ((c.arquivos & Sistema) && !podeSistema) {
-            naoRodados << QString::fromUtf8(c.nome);
-            continue;
-        }
-        const struct {
-            int onde;
-            QString arquivo;
-            const char* nome;
-        } lugares[] = {{Usuario, usuario, "usuario"},
-                       {Sistema, sistema, "sistema"},
-                       {AoLado, aoLado, "aolado"},
-                       {Nomeado, nomeado, "nomeado"}};
-        for (const auto& l : lugares)
-            if (c.arquivos & l.onde) {
-                ASSERT_TRUE(escrever(l.arquivo, c.semSecao && qstrcmp(c.semSecao, l.nome) == 0
-                                                    ? QByteArray("[outra]\nserver_name=x\n")
-                                                    : servidor(l.nome)))
-                    << c.nome << ": " << l.arquivo.toStdString();
-            }
-        QString arquivoNomeado;
-        if (c.nomear) {
-            arquivoNomeado = qstrcmp(c.nomear, "falta") == 0
-                                 ? home.filePath(QStringLiteral("falta.ini"))
-                                 : nomeado;
-            if (qstrcmp(c.nomear, "pasta") == 0)
-                QDir().mkpath(nomeado); // a folder cannot be read as a file
-            qputenv(prefixo + "CONFIG", QFile::encodeName(arquivoNomeado));
-        }
-        if (c.ambiente)
-            qputenv(prefixo + "SERVER_NAME", c.ambiente);
-
-        const ConnectionSettings s = ConnectionSettings::load(produto);
-        QString erro;
-        try {
-            s.requireOrRaise();
-        } catch (const plat::Exception& e) {
-            erro = e.message();
-        }
-        if (c.servidor) {
-            EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
-            EXPECT_EQ(s.serverName, QString::fromUtf8(c.servidor)) << c.nome;
-            EXPECT_EQ(s.userName, QString::fromUtf8(c.usuarioBanco)) << c.nome;
-        } else {
-            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.erro)))
-                << c.nome << ": " << erro.toStdString();
-            // the error names the file it is about, or every file looked for
-            if (!arquivoNomeado.isEmpty())
-                EXPECT_TRUE(erro.contains(arquivoNomeado)) << c.nome << ": " << erro.toStdString();
-            else if (c.semSecao)
-                EXPECT_TRUE(erro.contains(usuario)) << c.nome << ": " << erro.toStdString();
-            else
-                for (const QString& f : {usuario, sistema, aoLado})
-                    EXPECT_TRUE(erro.contains(f)) << c.nome << ": " << erro.toStdString();
-        }
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[database]\nserver_name=erp\n");
+        f.write(QByteArray(ConnectionSettings::MaxFileSize, ';'));
     }
-    if (!naoRodados.isEmpty())
-        GTEST_SKIP() << "cannot write under /etc here; not run: "
-                     << naoRodados.join(QStringLiteral(", ")).toStdString();
+    escrever(senha, "segredo\n", 0604);
+    for (const Caso& c : casos) {
+        TearDown();
+        QFile::remove(sistema);
+        QFile::remove(usuario);
+        if (!c.nomeado.isEmpty())
+            ambiente("CONFIG", QFile::encodeName(c.nomeado));
+        if (!c.sistema.isEmpty())
+            escrever(sistema, c.sistema, 0640);
+        if (!c.usuario.isEmpty())
+            escrever(usuario, c.usuario, c.usuarioModo);
+        const QString e = erro(carregar());
+        EXPECT_FALSE(e.isEmpty()) << c.nome;
+        for (const QString& palavra : c.esperado)
+            EXPECT_TRUE(e.contains(palavra))
+                << c.nome << ": \"" << palavra.toStdString() << "\" not in: " << e.toStdString();
+        EXPECT_FALSE(e.contains(QStringLiteral("SERVER NAME"))) << c.nome;
+        EXPECT_FALSE(e.contains(QStringLiteral("segredo"))) << c.nome;
+    }
+
+    // the environment's values are named by their variable
+    TearDown();
+    escrever(sistema, completo, 0640);
+    QFile::remove(usuario);
+    ambiente("ESPERA_LEITURA", "abc");
+    const QString e = erro(carregar());
+    EXPECT_TRUE(e.contains(QString::fromLatin1(prefixo + "ESPERA_LEITURA"))) << e.toStdString();
+}
+
+// The role's password in a private file of its own: its first line, wherever the setting
+// is; role_password in a later layer (the environment included) goes over it.
+TEST_F(Camadas, RolePasswordFromAPrivateFile) {
+    const QString senha = dir.filePath(QStringLiteral("privado/senha_papel"));
+    escrever(senha, "se;nha \"x\"\r\nsegunda linha\n", 0600);
+    escrever(sistema,
+             "[database]\nserver_name=erp\nuser_name=brexo_app\nrole_password_file=" +
+                 QFile::encodeName(senha) + "\n",
+             0644);
+    ConnectionSettings s = carregar();
+    EXPECT_EQ(erro(s), QString());
+    EXPECT_EQ(s.rolePassword, QStringLiteral("se;nha \"x\""));
+    escrever(usuario, "[database]\nrole_password=do_usuario\n", 0600);
+    EXPECT_EQ(carregar().rolePassword, QStringLiteral("do_usuario"));
+    ambiente("ROLE_PASSWORD_FILE", QFile::encodeName(senha));
+    EXPECT_EQ(carregar().rolePassword, QStringLiteral("se;nha \"x\""));
+    ambiente("ROLE_PASSWORD", "do_ambiente");
+    EXPECT_EQ(carregar().rolePassword, QStringLiteral("do_ambiente"));
 }
 
 class ServerName : public ::testing::Test {

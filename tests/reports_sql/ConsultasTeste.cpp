@@ -1,7 +1,9 @@
 #include "tests/reports_sql/ConsultasTeste.h"
 
+#include "platform/app/Exceptions.h"
 #include "platform/db/Query.h"
 #include "session/ContratoHost.h"
+#include "session/MigracoesBanco.h"
 #include "tests/support/SqlComValores.h"
 
 #include <QDateTime>
@@ -35,19 +37,6 @@ QList<int> Tabela::linhasCom(const QString& nomeColuna, const QString& v) const 
 }
 
 void reduzirAoContrato(const PgTestDatabase& pg) {
-    // the plug-in's own tables stay
-    QStringList proprias;
-    static const QRegularExpression criada(
-        QStringLiteral("CREATE TABLE (?:IF NOT EXISTS )?([a-z_]+\\.[a-z_]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QDir pasta(QStringLiteral(PLUGIN_SQL_DIR));
-    for (const QString& nome : pasta.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
-        QFile f(pasta.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly))
-            ADD_FAILURE() << "cannot read " << nome.toStdString();
-        for (const auto& m : criada.globalMatch(QString::fromUtf8(f.readAll())))
-            proprias << m.captured(1).toLower();
-    }
     QStringList listadas;
     QString sql;
     for (const ContratoHost::Objeto& o : ContratoHost::objetos()) {
@@ -67,7 +56,8 @@ void reduzirAoContrato(const PgTestDatabase& pg) {
                    .arg(o.nome, o.colunas.join(QStringLiteral(", ")), tipo, nome);
     }
     pg.execAdmin(sql);
-    // what the contract does not list is not on another host
+    // what the contract does not list is not on another host, the plug-in's own objects
+    // included: they come back below, as an administrator installs them there
     const QStringList outras =
         pg.scalarAdmin(QStringLiteral(
                            "SELECT string_agg(schemaname || '.' || tablename, ' ') FROM pg_tables "
@@ -75,8 +65,28 @@ void reduzirAoContrato(const PgTestDatabase& pg) {
             .toString()
             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& tabela : outras)
-        if (!listadas.contains(tabela) && !proprias.contains(tabela))
+        if (!listadas.contains(tabela))
             pg.execAdmin(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(tabela));
+
+    // every migration, on a connection of the database owner's
+    const QString conexao = QStringLiteral("contrato_%1").arg(pg.name());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexao);
+        db.setHostName(PgTestDatabase::host());
+        db.setPort(PgTestDatabase::port());
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(pg.name());
+        if (!db.open())
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        else
+            try {
+                MigracoesBanco(db).atualizar();
+            } catch (const plat::Exception& e) {
+                ADD_FAILURE() << "a migration on the contract-only host: " << e.what();
+            }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
 }
 
 QString numeroCanonico(const QString& texto) {

@@ -37,8 +37,9 @@ struct Tabela {
 // Makes the host database a host that keeps only what the plug-in's contract lists
 // (ContratoHost): every table and view of the list becomes a plain table of exactly the
 // listed columns, with the rows it had (no ids, keys or indexes; a view's rows as a table's),
-// and every other table of the host's data schemas goes, except the plug-in's own
-// (plugin/sql). Run as the database owner, after the data are loaded.
+// and every other table of the host's data schemas goes, the plug-in's own too; then every
+// migration of the plug-in runs there, as on another maker's host (its rows of E111 codes
+// are gone). Run as the database owner, after the data are loaded.
 void reduzirAoContrato(const PgTestDatabase& pg);
 
 // A decimal text without trailing zeros ("12.50" and "12.5" are the same number).

@@ -285,6 +285,19 @@ TEST_P(OraculoContrato, QueriesEqualThePlainReadingsOnAContractOnlyHost) {
     carregar(QStringLiteral("aleatorio.sql"));
     admin(QStringLiteral("SELECT teste.gerar_aleatorio(%1, 800)").arg(semente));
     reduzirAoContrato(pg);
+    // without the indexes the plug-in's migrations recommend: the statements must not need them
+    for (const ContratoHost::Objeto& o : ContratoHost::objetos()) {
+        const QString indices =
+            o.tipo == ContratoHost::Tipo::Funcao
+                ? QString()
+                : pg.scalarAdmin(QStringLiteral("SELECT string_agg('DROP INDEX ' || "
+                                                "indexrelid::regclass::text, ';') FROM pg_index "
+                                                "WHERE indrelid = '%1'::regclass")
+                                     .arg(o.nome))
+                      .toString();
+        if (!indices.isEmpty())
+            admin(indices);
+    }
 
     // the host is what the list says, and nothing more
     for (const ContratoHost::Objeto& o : ContratoHost::objetos()) {

@@ -106,7 +106,8 @@ BEGIN
              brexo_fis.estorno_categoria_devolucao, brexo_fis.estorno_proprio_material_dev,
              brexo_fis.nota_fiscal_saida, brexo_fis.item_nota_fiscal_saida,
              brexo_fis.nota_fiscal_entrada, brexo_fis.item_nota_fiscal_entrada,
-             brexo_fis.estorno_cred_prop_sai_benef, brexo_fis.memoria_calc_imposto_estornar
+             brexo_fis.estorno_cred_prop_sai_benef, brexo_fis.memoria_calc_imposto_estornar,
+             brexo_fis.estorno_ajuste_apuracao
              CASCADE;
 
     INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES

@@ -17,7 +17,8 @@ TRUNCATE brexo_fis.empresa, brexo_mat.regiao_uf, brexo_mat.estado, brexo_mat.mat
          brexo_fis.estorno_categoria_devolucao, brexo_fis.estorno_proprio_material_dev,
          brexo_fis.nota_fiscal_saida, brexo_fis.item_nota_fiscal_saida,
          brexo_fis.nota_fiscal_entrada, brexo_fis.item_nota_fiscal_entrada,
-         brexo_fis.estorno_cred_prop_sai_benef, brexo_fis.memoria_calc_imposto_estornar CASCADE;
+         brexo_fis.estorno_cred_prop_sai_benef, brexo_fis.memoria_calc_imposto_estornar,
+         brexo_fis.estorno_ajuste_apuracao CASCADE;
 
 INSERT INTO brexo_fis.empresa (codigo_empresa, razao_social, cgc) VALUES
     (1, 'Alfa Alimentos Ltda.', '11.111.111/0001-11'),

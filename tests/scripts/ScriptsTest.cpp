@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,80 @@ TEST(Scripts, LoadHostDbKeepsTheRolePasswordOutOfPsqlArguments) {
                              QStringLiteral("postgres"), QStringLiteral("-c"),
                              QStringLiteral("DROP DATABASE IF EXISTS %1").arg(banco)});
     EXPECT_EQ(papel, QStringLiteral("brexo_user"));
+}
+
+// A run of the scripts as root from a folder the postgres user cannot enter, with no runtime
+// folder (su, sudo, cron): it says nothing of folders on standard error, and leaves nothing in
+// the temporary folder (the private server's and Qt's runtime folder go with it).
+TEST(Scripts, WithPgLeavesNothingInTheTemporaryFolderAndSaysNothingOfFolders) {
+    QTemporaryDir tmp; // the scripts' temporary folder, which the postgres user may traverse
+    QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QTemporaryDir fechada; // where it is run from: the owner's alone
+    QFile::setPermissions(fechada.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    for (const char* v : {"PGHOST", "PGPORT", "ESTORNO_TEMPLATE_DB"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(fechada.path());
+    p.start(
+        QStringLiteral(ESTORNO_SOURCE_DIR "/scripts/with-pg"),
+        {QStringLiteral("bash"), QStringLiteral("-c"),
+         QStringLiteral("test -d \"$XDG_RUNTIME_DIR\" && psql -X -Atq -d \"$ESTORNO_TEMPLATE_DB\" "
+                        "-c 'SELECT 1'")});
+    ASSERT_TRUE(p.waitForFinished(600000));
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    const QString erro = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << erro.toStdString();
+    EXPECT_EQ(saida, QStringLiteral("1\n")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(QStringLiteral("could not change directory"))) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << erro.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}
+
+// In an unpacked source tarball (no .git) the format check still reads every C++ file
+// outside the build folders: a misformatted one fails it by name, and once scripts/format
+// has rewritten it the check passes.
+TEST(Scripts, FormatCheckWorksWithoutGit) {
+    QTemporaryDir arvore;
+    const QDir raiz(arvore.path());
+    raiz.mkpath(QStringLiteral("scripts"));
+    raiz.mkpath(QStringLiteral("src"));
+    raiz.mkpath(QStringLiteral("build-x"));
+    for (const char* f : {"scripts/format", "scripts/lib.sh", ".clang-format"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ESTORNO_SOURCE_DIR "/") + QLatin1String(f),
+                                raiz.filePath(QLatin1String(f))))
+            << f;
+    const auto escrever = [&](const QString& arquivo, const QByteArray& texto) {
+        QFile f(raiz.filePath(arquivo));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    escrever(QStringLiteral("src/a.cpp"), "int  f( ){return 1;}\n");
+    escrever(QStringLiteral("build-x/CMakeCache.txt"), "");
+    escrever(QStringLiteral("build-x/moc_gerado.cpp"), "int  g( ){return 2;}\n");
+    const auto formatar = [&](const QStringList& args) {
+        QProcess p;
+        p.start(raiz.filePath(QStringLiteral("scripts/format")), args);
+        p.waitForFinished(120000);
+        return std::pair{p.exitCode(),
+                         QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    };
+    auto [saida, texto] = formatar({QStringLiteral("--check")});
+    EXPECT_EQ(saida, 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("src/a.cpp"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("moc_gerado"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("fatal"))) << texto.toStdString();
+    EXPECT_EQ(formatar({}).first, 0);
+    std::tie(saida, texto) = formatar({QStringLiteral("--check")});
+    EXPECT_EQ(saida, 0) << texto.toStdString();
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "platform/db/ConnectionSettings.h"
 #include "session/U_FuncoesServidor.h"
+#include "tools/estorno-relatorio/BancoLote.h"
 
-std::unique_ptr<TDataModule_Library> abrirConexao() {
+std::unique_ptr<TDataModule_Library> abrirConexao(bool avisar) {
     plat::db::ConnectionSettings::load(QStringLiteral("estorno")).requireOrRaise();
     auto modulo = std::make_unique<TDataModule_Library>();
     DataModule_Library = modulo.get();
     modulo->Database1->open();
+    if (avisar)
+        avisarSeBancoAntigo(modulo->Database1->connection());
     return modulo;
 }
 

@@ -8,7 +8,9 @@
 
 #include <memory>
 
-std::unique_ptr<TDataModule_Library> abrirConexao();
+// avisar: say once, on standard error, when the host's plug-in objects are older than the
+// tool (a group's process of the close leaves that to the close).
+std::unique_ptr<TDataModule_Library> abrirConexao(bool avisar = true);
 
 // --ano and --mes of the options, once connected. Raises ErroDeArgumento.
 Estorno::Periodo periodoDasOpcoes(const Opcoes& opcoes);

@@ -43,6 +43,9 @@ QList<QCommandLineOption> opcoes() {
          QStringLiteral("Verifica se o banco tem tudo o que os relatórios precisam (objetos e "
                         "colunas do sistema hospedeiro, objetos do plug-in, índices "
                         "recomendados); sai com 1 quando algo impede os relatórios.")},
+        {QStringLiteral("versao-banco"),
+         QStringLiteral("Diz se o banco precisa de --atualizar-banco: a versão dos objetos do "
+                        "plug-in no banco e a deste programa.")},
         {QStringLiteral("atualizar-banco"),
          QStringLiteral("Instala ou atualiza os objetos do plug-in no banco (pede um usuário que "
                         "possa criar objetos).")},
@@ -85,10 +88,10 @@ void prepararParser(QCommandLineParser& parser) {
         "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd); ou fecha "
         "o mês de todos os grupos de CNPJ (--fechamento) e confere um mês fechado "
         "(--conferir).\n"
-        "A conexão é configurada como a do programa hospedeiro: variáveis ESTORNO_*, ou o "
-        "arquivo indicado em ESTORNO_CONFIG, ou o primeiro que existir de "
-        "~/.config/estorno/estorno.ini, /etc/estorno/estorno.ini e estorno.ini ao lado do "
-        "programa.\n"
+        "A conexão é configurada em camadas, cada valor vindo da última que o tem: "
+        "/etc/estorno/estorno.ini, ~/.config/estorno/estorno.ini (onde fica a senha do papel, "
+        "com modo 0600) e as variáveis ESTORNO_*; ESTORNO_CONFIG indica o único arquivo a "
+        "ler (veja estorno-relatorio(1)).\n"
         "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
         "empresa que não existe ou que o usuário não pode ver, ou um mês já fechado, 3 sem dados, "
         "4 o mês conferido mudou desde o fechamento."));
@@ -237,6 +240,10 @@ Opcoes lerOpcoes(const QStringList& argumentos) {
     }
     if (p.isSet(QStringLiteral("verificar-banco"))) {
         o.modo = Opcoes::Modo::VerificarBanco;
+        return o;
+    }
+    if (p.isSet(QStringLiteral("versao-banco"))) {
+        o.modo = Opcoes::Modo::VersaoBanco;
         return o;
     }
     const int fechamentos = int(p.isSet(QStringLiteral("fechamento"))) +

@@ -25,6 +25,8 @@ Saida executar(const Opcoes& opcoes) {
         return Saida(atualizarBanco());
     case Opcoes::Modo::VerificarBanco:
         return Saida(verificarBanco());
+    case Opcoes::Modo::VersaoBanco:
+        return Saida(versaoBanco());
     case Opcoes::Modo::Fechamento:
         return executarFechamento(opcoes);
     case Opcoes::Modo::Conferir:
@@ -62,9 +64,22 @@ Saida rodar(const QStringList& argumentos) {
     }
 }
 
+QtMessageHandler g_avisosDoQt = nullptr;
+
+// Qt warns when it finds no runtime folder, which it does not use here; under su, sudo or
+// cron there is none, and that line would be the only one on standard error of a good run.
+void semAvisoDaPastaDeExecucao(QtMsgType tipo, const QMessageLogContext& contexto,
+                               const QString& texto) {
+    if (tipo == QtWarningMsg &&
+        texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_avisosDoQt(tipo, contexto, texto);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    g_avisosDoQt = qInstallMessageHandler(semAvisoDaPastaDeExecucao);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -49,7 +49,7 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
         erro(QStringLiteral("o fechamento que iniciou este grupo já terminou"));
         return Saida::Erro;
     }
-    const auto modulo = abrirConexao();
+    const auto modulo = abrirConexao(false);
     const Estorno::Periodo periodo = periodoDasOpcoes(opcoes);
     AcompanhamentoLote acompanhamento(
         plat::db::nativeConnection(DataModule_Library->Database1->connection()));

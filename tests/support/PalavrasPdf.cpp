@@ -37,9 +37,8 @@ std::vector<PaginaPdf> paginasPdf(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
     const bool terminou = p.waitForFinished(300000);
-    EXPECT_TRUE(terminou && p.exitCode() == 0)
-        << "pdftotext -bbox " << pdf.toStdString() << ": "
-        << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(terminou && p.exitCode() == 0) << "pdftotext -bbox " << pdf.toStdString() << ": "
+                                               << p.readAllStandardError().toStdString();
     QFile arquivo(html);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "pdftotext wrote no " << html.toStdString();

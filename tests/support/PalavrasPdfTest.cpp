@@ -61,8 +61,7 @@ TEST(PalavrasPdf, FindsWordsOverEachOtherAndWordsInTheMargin) {
          },
          1, 0},
         {"a word past the right margin",
-         [](QPainter& p) { p.drawText(QPointF(570, 100), QStringLiteral("999.999,99")); },
-         0, 1},
+         [](QPainter& p) { p.drawText(QPointF(570, 100), QStringLiteral("999.999,99")); }, 0, 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -470,6 +470,33 @@ void paginasDeSeisDigitos(Report& r) {
     }
 }
 
+// On the first two pages, every text lies within the box of a text element of its style: a
+// value too wide for its column would reach past it.
+void textosNasSuasCaixas(Report& r) {
+    std::vector<const TextElement*> elementos;
+    for (Element* e : r.allElements())
+        if (e->type() != Element::Type::Image && e->type() != Element::Type::Line &&
+            e->type() != Element::Type::Shape && e->box.width > 0)
+            elementos.push_back(static_cast<const TextElement*>(e));
+    const double margem = r.page.marginLeft;
+    ReportRun& run = r.run();
+    for (int pagina = 0; pagina < std::min(2, run.pageCount()); ++pagina) {
+        for (const RecordedItem& i : RecordingDevice::record(run, pagina)) {
+            if (i.kind != RecordedItem::Kind::Text)
+                continue;
+            const bool dentro =
+                std::any_of(elementos.begin(), elementos.end(), [&](const TextElement* e) {
+                    return e->font.bold() == i.font.bold() && e->font.italic() == i.font.italic() &&
+                           i.left() >= margem + e->box.left - 0.01 &&
+                           i.right() <= margem + e->box.left + e->box.width + 0.01;
+                });
+            EXPECT_TRUE(dentro) << "page " << pagina + 1 << ": \"" << i.text.toStdString()
+                                << "\" at " << i.left() << "-" << i.right() << " mm";
+        }
+    }
+    r.endRun();
+}
+
 // Analytic rows: three months, documents of one to three lines, kinds in the report's order.
 std::vector<QVariantList> linhasAnaliticasLargas(bool credito) {
     Gerador g(credito ? 2 : 1);
@@ -617,6 +644,7 @@ TEST_F(Layouts, WidestValuesPrintWholeOrShortenedAndNoWordLiesOverAnother) {
                                                            kUsuarioLargo});
         };
         paginasDeSeisDigitos(*r);
+        textosNasSuasCaixas(*r);
         const QString pdf = imprimir(*r, dir);
         const std::vector<QString> sobre = palavrasSobrepostas(pdf);
         EXPECT_TRUE(sobre.empty())

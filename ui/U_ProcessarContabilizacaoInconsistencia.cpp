@@ -31,8 +31,10 @@ const ColunaGrade kColunas[] = {
     {"DESCRICAO", "Descrição", 0},
 };
 
-// The printed list's columns: heading (at the heading's left) and field; the description
-// prints whole, on as many lines as it takes.
+// The printed list's columns: heading (at the heading's left) and field. Each shows the
+// widest value of its host column (numeric(6) company, numeric(12) key); the date prints
+// without its time, as the grid's day; species, document and description (varchar(30),
+// varchar(30), varchar(4000)) wrap inside their columns, on as many lines as they take.
 struct ColunaLista {
     const char* titulo;
     double esquerdaTitulo;
@@ -40,14 +42,15 @@ struct ColunaLista {
     Box caixa;
     Qt::Alignment alinhamento;
     bool variasLinhas;
+    const char* formato = "";
 };
 
 const ColunaLista kLista[] = {
     {"Empresa", 0.794, "CODIGO_EMPRESA", {0.529, 0, 11.113, 0}, Qt::AlignRight, false},
-    {"Data", 13.229, "DATA", {13.229, 0, 16.933, 0}, Qt::AlignLeft, false},
-    {"Chave", 40.217, "CHAVE", {30.956, 0, 17.463, 0}, Qt::AlignRight, false},
-    {"Espécie", 49.477, "ESPECIE", {49.213, 0, 35.983, 0}, Qt::AlignLeft, false},
-    {"Documento", 86.519, "DOCUMENTO", {86.519, 0, 20.638, 0}, Qt::AlignLeft, false},
+    {"Data", 13.229, "DATA", {13.229, 0, 16.933, 0}, Qt::AlignLeft, false, "dd/mm/yyyy"},
+    {"Chave", 41.755, "CHAVE", {30.956, 0, 19.050, 0}, Qt::AlignRight, false},
+    {"Espécie", 51.064, "ESPECIE", {50.800, 0, 34.396, 0}, Qt::AlignLeft, true},
+    {"Documento", 86.519, "DOCUMENTO", {86.519, 0, 20.638, 0}, Qt::AlignLeft, true},
     {"Descrição", 107.950, "DESCRICAO_ERRO", {107.950, 0, 85.461, 0}, Qt::AlignLeft, true},
 };
 
@@ -89,7 +92,7 @@ std::unique_ptr<Report> MontarRelatorio() {
         h.addLabel(QStringLiteral("ppLblTitulo_") + campo, Box{c.esquerdaTitulo, 33.338, 0, 0},
                    QString::fromUtf8(c.titulo), TextElement::arial(8));
         d.addDBText(QStringLiteral("ppDBT_") + campo, campo, c.caixa, TextElement::arial(8),
-                    c.alinhamento)
+                    c.alinhamento, QString::fromLatin1(c.formato))
             ->wordWrap = c.variasLinhas;
     }
 
@@ -100,11 +103,11 @@ std::unique_ptr<Report> MontarRelatorio() {
                QStringLiteral("Emissão:"), TextElement::arial(9));
     f.addSystemVariable(QStringLiteral("ppSysData"), SystemVariable::Kind::PrintDate,
                         Box{153.723, 0.529, 16.404, 0}, TextElement::arial(9));
-    f.addLabel(QStringLiteral("ppLblPagina"), Box{178.859, 0.529, 7.408, 0},
+    f.addLabel(QStringLiteral("ppLblPagina"), Box{176.900, 0.529, 7.408, 0},
                QStringLiteral("Pag.:"), TextElement::arial(9));
-    // Right edge at 196.850; wide enough for page numbers of several digits.
+    // Right edge at 196.850; wide enough for a page number of six digits.
     f.addSystemVariable(QStringLiteral("ppSysPagina"), SystemVariable::Kind::PageNumber,
-                        Box{188.850, 0.529, 8.0, 0}, TextElement::arial(9), Qt::AlignRight);
+                        Box{184.850, 0.529, 12.0, 0}, TextElement::arial(9), Qt::AlignRight);
     return r;
 }
 

@@ -50,7 +50,8 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft;
     QColor color = Qt::black;
     // Several lines, broken at word boundaries within the width; in a stretching band the
-    // band grows to show them all.
+    // band grows to show them all. On one line, a text wider than a box of some width ends
+    // in an ellipsis inside it, never drawn over its neighbour.
     bool wordWrap = false;
     // The system's display format ("#,0.00;-#,0.00"); empty prints the default text.
     QString displayFormat;

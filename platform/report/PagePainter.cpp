@@ -85,13 +85,16 @@ void PagePainter::drawText(QPainter& painter, const TextElement* e, int row, con
     }
 }
 
-void PagePainter::drawLine(QPainter& painter, const TextElement* e, const QString& text,
+void PagePainter::drawLine(QPainter& painter, const TextElement* e, const QString& whole,
                            double lineTop) {
-    if (text.isEmpty())
+    if (whole.isEmpty())
         return;
     LayoutFont& font = m_metrics.font(e);
     const double boxLeft = mmToPt(e->box.left);
     const double boxWidth = mmToPt(e->box.width);
+    // A text wider than its box is shortened with an ellipsis: drawn whole it would run into
+    // the next column, and cut at the box's edge it would read as a different value.
+    const QString text = boxWidth > 0 ? font.elided(whole, boxWidth) : whole;
     const double textWidth = font.width(text);
     double x = boxLeft;
     if (boxWidth > 0) {
@@ -100,18 +103,9 @@ void PagePainter::drawLine(QPainter& painter, const TextElement* e, const QStrin
         else if (e->alignment & Qt::AlignHCenter)
             x = boxLeft + (boxWidth - textWidth) / 2;
     }
-    // A text wider than its box is cut at the box's edges.
-    const bool clip = boxWidth > 0 && textWidth > boxWidth + 0.5;
-    if (clip) {
-        painter.save();
-        painter.setClipRect(QRectF(boxLeft, lineTop - 2, boxWidth, font.lineSpacing + 4),
-                            Qt::IntersectClip);
-    }
     painter.setFont(deviceFont(painter, e));
     painter.setPen(e->color);
     painter.drawText(QPointF(x, lineTop + font.ascent), text);
-    if (clip)
-        painter.restore();
 }
 
 void PagePainter::drawGraphic(QPainter& painter, const Element* e, double bandHeight) {

@@ -30,6 +30,37 @@ double LayoutFont::width(const QString& text) {
     return total;
 }
 
+QString LayoutFont::elided(const QString& text, double maxWidth) {
+    // Within half a point a text still reads as fitting its box: it stays in the gutter.
+    constexpr double Slack = 0.5;
+    if (width(text) <= maxWidth + Slack)
+        return text;
+    const QChar ellipsis(0x2026);
+    const double room = maxWidth - width(QString(ellipsis));
+    double used = 0;
+    qsizetype kept = 0;
+    while (kept < text.size()) {
+        const qsizetype length = text[kept].isHighSurrogate() ? 2 : 1;
+        const double next = width(text.mid(kept, length));
+        if (used + next > room)
+            break;
+        used += next;
+        kept += length;
+    }
+    QString shown = text.left(kept);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return shown + ellipsis;
+}
+
+double layoutTextWidth(const QFont& font, const QString& text) {
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(2835); // 72 dpi
+    device.setDotsPerMeterY(2835);
+    const QFont layoutFont = fontForDevice(font, &device);
+    return QFontMetricsF(layoutFont, &device).horizontalAdvance(text);
+}
+
 TextMetrics::TextMetrics(ElementText& texts) : m_texts(texts) {
     m_device.setDotsPerMeterX(2835); // 72 dpi
     m_device.setDotsPerMeterY(2835);

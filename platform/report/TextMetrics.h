@@ -38,7 +38,13 @@ struct LayoutFont {
     std::vector<float> advances; // Latin characters; negative: not measured yet
 
     double width(const QString& text);
+    // The text as it fits a width: whole when it does (a hair over is taken as fitting),
+    // else as much of its start as fits before an ellipsis.
+    QString elided(const QString& text, double maxWidth);
 };
+
+// The width of a text in a font, in points of layout space, as a page measures it.
+double layoutTextWidth(const QFont& font, const QString& text);
 
 // Lines of a word-wrapped text, as (start, length) in the text.
 using TextLines = std::vector<std::pair<int, int>>;

@@ -41,7 +41,12 @@ std::unique_ptr<Report> criarRB_RelatorioSinteticoEstornoCredito() {
         {.titulo = "Escriturado", .campo = "ESCRITURADO", .formato = &kMoeda},
         {.titulo = "Devolução", .campo = "DEVOLUCAO", .formato = &kMoeda},
         {.titulo = "Crédito", .campo = "CREDITO", .formato = &kMoeda},
-        {.titulo = "Fator", .campo = "FATOR", .formato = &kPercent2, .largura = 17},
+        // numeric(12,6), stored as a percentage
+        {.titulo = "Fator",
+         .campo = "FATOR",
+         .formato = &kPercent2,
+         .largura = 17,
+         .maisLargo = "-1.000.000,00%"},
         {.titulo = "Estorno", .campo = "ESTORNO", .formato = &kMoeda},
         {.titulo = "Apropriado", .campo = "CREDITO_APROPRIADO", .formato = &kMoeda},
     };
@@ -74,6 +79,7 @@ std::unique_ptr<Report> criarRB_RelatorioAnaliticosEstornoCredito() {
                        .campo = "VALOR_ICMS_ESTORNAR",
                        .formato = &kMoeda,
                        .largura = 23,
+                       .maisLargo = kValorMaisLargo,
                        .nomeTitulo = "ppLbl_ICMSEstornar",
                        .ocultaNoFaturamento = true});
     const std::vector<Element*> ocultaveis = corpoAnalitico(

@@ -1,5 +1,9 @@
 #include "reports/estorno/PecasLayout.h"
 
+#include "platform/report/TextMetrics.h"
+
+#include <algorithm>
+
 using namespace plat::report;
 
 namespace Estorno::Pecas {
@@ -7,26 +11,34 @@ namespace Estorno::Pecas {
 const QString kMoeda = QStringLiteral("#,0.00;-#,0.00");
 const QString kPercent3 = QStringLiteral("#,0.000%;-#,0.000%");
 const QString kPercent2 = QStringLiteral("#,0.00%;-#,0.00%");
+const QString kData = QStringLiteral("dd/mm/yyyy");
 
 namespace {
 
 const QColor kCinza(215, 215, 215);
 constexpr Qt::Alignment kCentro = Qt::AlignHCenter | Qt::AlignVCenter;
 
-// Left edges of the columns laid across the printable width; the column of width 0 takes
-// the space that is left.
-std::vector<Box> distribuir(const std::vector<Coluna>& colunas, double largura, double folga) {
+// Left edges of the columns laid across the printable width; a fixed column is widened to
+// its widest value in the lines' font, and the column of width 0 takes the space that is
+// left.
+std::vector<Box> distribuir(const std::vector<Coluna>& colunas, double largura, double folga,
+                            const QFont& linhas) {
+    std::vector<double> larguras;
     double fixo = folga * double(colunas.size() - 1);
     int flexiveis = 0;
     for (const Coluna& c : colunas) {
-        fixo += c.largura;
-        flexiveis += c.largura == 0;
+        double w = c.largura;
+        if (w > 0 && c.maisLargo)
+            w = std::max(w, layoutTextWidth(linhas, QString::fromUtf8(c.maisLargo)) / PointsPerMm);
+        larguras.push_back(w);
+        fixo += w;
+        flexiveis += w == 0;
     }
     const double sobra = flexiveis ? (largura - fixo) / flexiveis : 0;
     std::vector<Box> boxes;
     double x = 0;
-    for (const Coluna& c : colunas) {
-        const double w = c.largura == 0 ? sobra : c.largura;
+    for (const double l : larguras) {
+        const double w = l == 0 ? sobra : l;
         boxes.push_back(Box{x, 0, w, 0});
         x += w + folga;
     }
@@ -118,9 +130,9 @@ void corpoSintetico(Report& r, double topo, const std::vector<Coluna>& colunas,
                     const std::vector<int>& totais,
                     const std::vector<std::pair<int, const char*>>& titulosDuplos) {
     const double w = r.page.printableWidth();
-    const std::vector<Box> x = distribuir(colunas, w, 0.8);
     const QFont titulo = TextElement::arial(7, true);
     const QFont detalhe = TextElement::arial(7);
+    const std::vector<Box> x = distribuir(colunas, w, 0.8, detalhe);
     const QFont total = TextElement::arial(7, true);
     Band& h = r.pageHeader();
 
@@ -187,7 +199,8 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
                                      const std::vector<Subtotal>& subtotais) {
     std::vector<Element*> ocultaveis;
     const double w = r.page.printableWidth();
-    const std::vector<Box> x = distribuir(colunas, w, 0.8);
+    const QFont detalhe = TextElement::arial(f.detalhe);
+    const std::vector<Box> x = distribuir(colunas, w, 0.8, detalhe);
     const double linhaDetalhe = f.detalhe / PointsPerMm * 1.35;
 
     Group* mes = r.addGroup(QString::fromLatin1(grupos.mes), QStringLiteral("MES"));
@@ -233,7 +246,6 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
     // Detail: one line per row; document fields only on a document's first line.
     Band& d = r.detail();
     d.height = linhaDetalhe + 0.4;
-    const QFont detalhe = TextElement::arial(f.detalhe);
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna& c = colunas[i];
         DBText* t = d.addDBText(nomeCampo(c), QString::fromLatin1(c.campo),
@@ -253,12 +265,16 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
     const double hTotal = f.total / PointsPerMm * 1.5;
     tf.height = hTotal + 1.8;
     tf.addHorizontalLine(QStringLiteral("ppLine_TipoTotal"), 0, 0.4, w);
+    // A sum may run 6 mm to the left of its column, as far as the sum before it leaves room.
+    double livre = 0;
     for (const auto& [coluna, nome] : subtotais) {
         const Coluna& c = colunas[size_t(coluna)];
-        DBCalc* soma =
-            tf.addDBCalc(QString::fromLatin1(nome), QString::fromLatin1(c.campo),
-                         Box{x[size_t(coluna)].left - 6, 1.0, x[size_t(coluna)].width + 6, hTotal},
-                         total, kDir, kMoeda, tipo);
+        const Box& bx = x[size_t(coluna)];
+        const double esquerda = std::max(bx.left - 6, livre);
+        livre = bx.left + bx.width + 0.8;
+        DBCalc* soma = tf.addDBCalc(QString::fromLatin1(nome), QString::fromLatin1(c.campo),
+                                    Box{esquerda, 1.0, bx.left + bx.width - esquerda, hTotal},
+                                    total, kDir, kMoeda, tipo);
         if (c.ocultaNoFaturamento)
             ocultaveis.push_back(soma);
     }
@@ -285,21 +301,44 @@ std::vector<Element*> corpoAnalitico(Report& r, const Fontes& f, const std::vect
 }
 
 // The widths give every heading its room at the larger heading size (9 pt): "Documento"
-// clear of the left edge, "Alíq ICMS" clear of "Base ICMS".
+// clear of the left edge, "Alíq ICMS" clear of "Base ICMS". The widest values are the host's
+// column types: numeric(9) documents, varchar(5) species and varchar(3) series and CST (in
+// the widest capital), numeric(6) categories, numeric(10) products, numeric(4) CFOP,
+// numeric(5,2) rates, numeric(7,4) reductions, and amounts of a line in the hundreds of
+// millions. The issue date prints without its time (see the README).
 std::vector<Coluna> colunasAnaliticas() {
     return {
-        {.titulo = "Documento", .campo = "DOCUMENTO", .largura = 18, .umaVezPorDocumento = true},
+        {.titulo = "Documento",
+         .campo = "DOCUMENTO",
+         .largura = 18,
+         .maisLargo = "999999999",
+         .umaVezPorDocumento = true},
         {.titulo = "Espécie",
          .campo = "ESPECIE",
          .alinhamento = kEsq,
          .largura = 11,
+         .maisLargo = "WWWWW",
          .umaVezPorDocumento = true},
-        {.titulo = "Série", .campo = "SERIE", .largura = 8, .umaVezPorDocumento = true},
-        {.titulo = "Emissão", .campo = "DATA_EMISSAO", .largura = 16, .umaVezPorDocumento = true},
-        {.titulo = "Categoria", .campo = "CATEGORIA", .largura = 14, .umaVezPorDocumento = true},
+        {.titulo = "Série",
+         .campo = "SERIE",
+         .largura = 8,
+         .maisLargo = "WWW",
+         .umaVezPorDocumento = true},
+        {.titulo = "Emissão",
+         .campo = "DATA_EMISSAO",
+         .formato = &kData,
+         .largura = 16,
+         .maisLargo = "99/99/9999",
+         .umaVezPorDocumento = true},
+        {.titulo = "Categoria",
+         .campo = "CATEGORIA",
+         .largura = 14,
+         .maisLargo = "999999",
+         .umaVezPorDocumento = true},
         {.titulo = "Produto",
          .campo = "CODIGO_PRODUTO",
          .largura = 14,
+         .maisLargo = "9999999999",
          .nomeTitulo = "ppLbl_CodigoProduto",
          .ocultaNoFaturamento = true},
         {.titulo = "Descrição",
@@ -308,35 +347,44 @@ std::vector<Coluna> colunasAnaliticas() {
          .largura = 0,
          .nomeTitulo = "ppLbl_DescricaoProduto",
          .ocultaNoFaturamento = true},
-        {.titulo = "Valor Contábil", .campo = "VALOR_CONTABIL", .formato = &kMoeda, .largura = 22},
+        {.titulo = "Valor Contábil",
+         .campo = "VALOR_CONTABIL",
+         .formato = &kMoeda,
+         .largura = 22,
+         .maisLargo = kValorMaisLargo},
         {.titulo = "CST",
          .campo = "CST_ICMS",
          .largura = 7,
+         .maisLargo = "WWW",
          .nomeTitulo = "ppLbl_CST",
          .ocultaNoFaturamento = true},
-        {.titulo = "CFOP", .campo = "CFOP", .largura = 9},
+        {.titulo = "CFOP", .campo = "CFOP", .largura = 9, .maisLargo = "9999"},
         {.titulo = "Base ICMS",
          .campo = "BASE_CALCULO_ICMS",
          .formato = &kMoeda,
          .largura = 21,
+         .maisLargo = kValorMaisLargo,
          .nomeTitulo = "ppLbl_BaseICMS",
          .ocultaNoFaturamento = true},
         {.titulo = "Alíq ICMS",
          .campo = "ALIQUOTA_ICMS",
          .formato = &kPercent2,
          .largura = 16,
+         .maisLargo = "-999,99%",
          .nomeTitulo = "ppLbl_AliqICMS",
          .ocultaNoFaturamento = true},
         {.titulo = "Redução",
          .campo = "ALIQUOTA_REDUCAO_ICMS",
          .formato = &kPercent3,
          .largura = 14,
+         .maisLargo = "-1.000,000%",
          .nomeTitulo = "ppLbl_Reducao",
          .ocultaNoFaturamento = true},
         {.titulo = "Valor ICMS",
          .campo = "VALOR_ICMS",
          .formato = &kMoeda,
          .largura = 18,
+         .maisLargo = kValorMaisLargo,
          .tituloMaior = true,
          .nomeTitulo = "ppLbl_ValorICMS",
          .ocultaNoFaturamento = true},

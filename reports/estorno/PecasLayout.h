@@ -14,6 +14,9 @@ namespace Estorno::Pecas {
 extern const QString kMoeda;
 extern const QString kPercent3;
 extern const QString kPercent2;
+extern const QString kData;
+// The widest amount of one line: hundreds of millions, negative.
+inline constexpr const char* kValorMaisLargo = "-999.999.999,99";
 
 inline constexpr Qt::Alignment kEsq = Qt::AlignLeft | Qt::AlignVCenter;
 inline constexpr Qt::Alignment kDir = Qt::AlignRight | Qt::AlignVCenter;
@@ -38,6 +41,9 @@ struct Coluna {
     const QString* formato = nullptr; // nullptr: the field's default text
     Qt::Alignment alinhamento = kDir;
     double largura = 0; // millimetres; 0: shares what the fixed columns leave
+    // The widest text the host's column can print here (a nine-digit number, an amount in
+    // the hundreds of millions): a fixed column grows to show it whole at the line's size.
+    const char* maisLargo = nullptr;
     // Printed on a document's first line only.
     bool umaVezPorDocumento = false;
     // The heading at the kind's text size instead of the headings' size.

@@ -4,6 +4,7 @@
 #include "platform/report/RecordingDevice.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/TextMetrics.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -429,6 +430,57 @@ TEST(Paginator, EmptyDataPrintsOnePageWithAZeroSummary) {
     EXPECT_TRUE(all.contains(QStringLiteral("TOTAL")));
     EXPECT_TRUE(all.contains(QStringLiteral("0,00")));
     EXPECT_TRUE(all.contains(QStringLiteral("Página 1 de 1")));
+}
+
+// A text wider than its box is shortened with an ellipsis inside the box, whatever its
+// alignment; one that fits, or is over by less than half a point, prints whole.
+TEST(Paginator, TextWiderThanItsBoxEndsInAnEllipsisInsideIt) {
+    auto report = makeTestReport({});
+    const QFont fonte = TextElement::arial(8);
+    const QString longo = QStringLiteral("Biscoito recheado de chocolate caixa com 12 unidades");
+    const double largura = layoutTextWidth(fonte, longo) / PointsPerMm;
+    const struct {
+        const char* caso;
+        double largura;
+        Qt::Alignment alinhamento;
+        bool inteiro;
+    } casos[] = {
+        {"left, half as wide", largura / 2, Qt::AlignLeft, false},
+        {"right, half as wide", largura / 2, Qt::AlignRight, false},
+        {"centred, half as wide", largura / 2, Qt::AlignHCenter, false},
+        {"narrower than an ellipsis", 0.5, Qt::AlignLeft, false},
+        {"a hair narrow", largura - 0.1, Qt::AlignRight, true},
+        {"as wide", largura, Qt::AlignLeft, true},
+    };
+    Band& h = report->pageHeader();
+    double top = 0;
+    for (const auto& c : casos) {
+        h.addLabel(QString::fromLatin1(c.caso), Box{50, top, c.largura, 3.2}, longo, fonte,
+                   c.alinhamento);
+        top += 3.2;
+    }
+    ReportRun& run = report->run();
+    const auto page = texts(RecordingDevice::record(run, 0));
+    top = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto it = std::find_if(page.begin(), page.end(), [&](const RecordedItem& i) {
+            return i.baseline() > 10 + top && i.baseline() < 10 + top + 3.2 &&
+                   longo.startsWith(i.text.endsWith(QChar(0x2026)) ? i.text.chopped(1) : i.text);
+        });
+        top += 3.2;
+        ASSERT_NE(it, page.end());
+        if (c.inteiro) {
+            EXPECT_EQ(it->text, longo);
+            continue;
+        }
+        EXPECT_TRUE(it->text.endsWith(QChar(0x2026))) << it->text.toStdString();
+        EXPECT_TRUE(longo.startsWith(it->text.chopped(1)));
+        EXPECT_GE(it->left(), 10 + 50 - 0.01);
+        if (c.largura > 1) {
+            EXPECT_LE(it->right(), 10 + 50 + c.largura + 0.01);
+        }
+    }
 }
 
 // A forward-only source whose server has sent only the first `sent` rows so far.

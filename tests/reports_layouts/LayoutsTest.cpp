@@ -1,14 +1,18 @@
 // The four printed layouts on in-memory rows, read back from real PDFs with pdftotext.
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/report/RecordingDevice.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/RowSource.h"
 #include "reports/estorno/LayoutsEstorno.h"
+#include "tests/support/PalavrasPdf.h"
 #include "tests/support/PgTestDatabase.h"
+#include "ui/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include <QDir>
 #include <QFontMetricsF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -381,6 +385,340 @@ TEST_F(Layouts, CaptionsKeepApartAndOffTheLeftEdge) {
         }
         r->endRun();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The widest values the host's columns allow, on every page of the four reports and the
+// inconsistency list: issue dates with a time of day, nine-digit documents, codes at their
+// full width, amounts in the hundreds of millions and negative, descriptions of 120
+// characters, a 100-character company, a 63-character user and page numbers of six digits.
+// Read back from the PDF, no word of a page lies over another or in the page's margins; the
+// numbers print whole, and a description too long for its column ends in an ellipsis.
+
+// Deterministic values in the ranges of the host's columns, extremes first.
+class Gerador {
+public:
+    explicit Gerador(quint32 semente) : m_estado(semente) {}
+    quint64 ate(quint64 limite) { // 0 .. limite
+        m_estado = m_estado * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (m_estado >> 11) % (limite + 1);
+    }
+    // An amount of numeric(15,2) within ± inteiros (a whole part), as the server sends it.
+    QString valor(quint64 inteiros, int i) {
+        if (i % 7 == 0)
+            return QStringLiteral("-%1.99").arg(inteiros);
+        if (i % 7 == 1)
+            return QStringLiteral("%1.99").arg(inteiros);
+        const QString texto =
+            QStringLiteral("%1.%2").arg(ate(inteiros)).arg(ate(99), 2, 10, QLatin1Char('0'));
+        return ate(1) ? texto : QStringLiteral("-") + texto;
+    }
+    QString escolha(const QStringList& opcoes) { return opcoes[int(ate(opcoes.size() - 1))]; }
+
+private:
+    quint64 m_estado;
+};
+
+// 120 characters: words, or one word of the widest capital that can only break anywhere.
+QString descricao120(Gerador& g, int i) {
+    if (i % 5 == 0)
+        return QString(120, QLatin1Char('W'));
+    QString texto;
+    while (texto.size() < 120)
+        texto += g.escolha({"Biscoito", "recheado", "de", "chocolate", "MISTURA", "para", "bolo",
+                            "caixa", "com", "doze", "unidades", "Ç", "ÁÉÍÓÚ"}) +
+                 QLatin1Char(' ');
+    return texto.left(120);
+}
+
+const QString kEmpresaLarga =
+    QStringLiteral(" 999999 - ") + QString(100, QLatin1Char('W')); // numeric(6), varchar(100)
+const QString kUsuarioLargo = QString(63, QLatin1Char('w'));       // a PostgreSQL name
+
+// Times of day, midnight among them, and a midnight that São Paulo's clocks skipped.
+QDateTime emissao(Gerador& g, int ano, int mes, int i) {
+    if (i % 11 == 3)
+        return QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC);
+    const QTime hora =
+        i % 4 == 0 ? QTime(0, 0) : QTime(int(g.ate(23)), int(g.ate(59)), int(g.ate(59)));
+    return QDateTime(QDate(ano, mes, 1 + int(g.ate(27))), hora, Qt::UTC);
+}
+
+// The page number as it prints with six digits: the layout's page variables give way to
+// labels of the same place, size and alignment showing the longest text they can print.
+void paginasDeSeisDigitos(Report& r) {
+    for (Element* e : r.allElements()) {
+        if (e->type() != Element::Type::SystemVariable)
+            continue;
+        auto* v = static_cast<SystemVariable*>(e);
+        if (!v->visible)
+            continue;
+        QString texto;
+        if (v->kind == SystemVariable::Kind::PageSetDesc)
+            texto = QStringLiteral("Página 123456 de 123456");
+        else if (v->kind == SystemVariable::Kind::PageNumber ||
+                 v->kind == SystemVariable::Kind::PageCount)
+            texto = QStringLiteral("123456");
+        else
+            continue;
+        v->visible = false;
+        v->band()->addLabel(v->name() + QStringLiteral("_SeisDigitos"), v->box, texto, v->font,
+                            v->alignment);
+    }
+}
+
+// On the first two pages, every text lies within the box of a text element of its style: a
+// value too wide for its column would reach past it.
+void textosNasSuasCaixas(Report& r) {
+    std::vector<const TextElement*> elementos;
+    for (Element* e : r.allElements())
+        if (e->type() != Element::Type::Image && e->type() != Element::Type::Line &&
+            e->type() != Element::Type::Shape && e->box.width > 0)
+            elementos.push_back(static_cast<const TextElement*>(e));
+    const double margem = r.page.marginLeft;
+    ReportRun& run = r.run();
+    for (int pagina = 0; pagina < std::min(2, run.pageCount()); ++pagina) {
+        for (const RecordedItem& i : RecordingDevice::record(run, pagina)) {
+            if (i.kind != RecordedItem::Kind::Text)
+                continue;
+            const bool dentro =
+                std::any_of(elementos.begin(), elementos.end(), [&](const TextElement* e) {
+                    return e->font.bold() == i.font.bold() && e->font.italic() == i.font.italic() &&
+                           i.left() >= margem + e->box.left - 0.01 &&
+                           i.right() <= margem + e->box.left + e->box.width + 0.01;
+                });
+            EXPECT_TRUE(dentro) << "page " << pagina + 1 << ": \"" << i.text.toStdString()
+                                << "\" at " << i.left() << "-" << i.right() << " mm";
+        }
+    }
+    r.endRun();
+}
+
+// Analytic rows: three months, documents of one to three lines, kinds in the report's order.
+std::vector<QVariantList> linhasAnaliticasLargas(bool credito) {
+    Gerador g(credito ? 2 : 1);
+    const QStringList tipos =
+        credito
+            ? QStringList{"ICMS - INSUMOS Escriturado", "ICMS - INSUMOS Devolução",
+                          "FATURAMENTO - Saídas Beneficiadas", "FATURAMENTO - Saídas sem Retorno"}
+            : QStringList{"Faturamento - Consumo Próprio", "Total Faturamento",
+                          "ICMS - INSUMOS Escriturado", "ICMS - INSUMOS Devolução"};
+    std::vector<QVariantList> linhas;
+    int id = 0;
+    int i = 0;
+    for (int mes = 1; mes <= 3; ++mes) {
+        const QString mesTexto = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+        for (int tipo = 0; tipo < tipos.size(); ++tipo) {
+            for (int doc = 0; doc < 12; ++doc, ++id) {
+                const QString documento =
+                    doc == 0 ? QStringLiteral("999999999") : QString::number(g.ate(999999999));
+                const QString especie = g.escolha({"NFE", "NFCE", "WWWWW", "CTE"});
+                const QString serie = g.escolha({"1", "999", "WWW"});
+                const QDateTime data = emissao(g, 2026, mes, id);
+                const QString categoria =
+                    doc == 0 ? QStringLiteral("999999") : QString::number(g.ate(999999));
+                const int itens = 1 + int(g.ate(2));
+                for (int item = 0; item < itens; ++item, ++i) {
+                    const QString produto = i % 3 == 0 ? QStringLiteral("9999999999")
+                                                       : QString::number(g.ate(9999999999ULL));
+                    QVariantList row{mesTexto,
+                                     QString::fromUtf8(kMeses[mes - 1]),
+                                     tipos[tipo],
+                                     tipo,
+                                     documento,
+                                     especie,
+                                     serie,
+                                     data,
+                                     categoria,
+                                     produto,
+                                     descricao120(g, i),
+                                     g.valor(999999999, i),
+                                     g.escolha({"000", "WWW", "90"}),
+                                     g.escolha({"5101", "9999"}),
+                                     g.valor(999999999, i + 1),
+                                     i % 2 ? QStringLiteral("-999.99") : QStringLiteral("999.99"),
+                                     i % 2 ? QStringLiteral("-999.9999")
+                                           : QStringLiteral("999.9999"),
+                                     g.valor(999999999, i + 2),
+                                     id};
+                    // The month's figures: stored numeric(15,2) amounts and a numeric(12,6)
+                    // factor in percent.
+                    const QString credito15 = QStringLiteral("-9999999999999.99");
+                    const QString fator = QStringLiteral("-99999999.999999");
+                    if (credito)
+                        row << g.valor(999999999, i + 3) << credito15 << fator << credito15
+                            << credito15;
+                    else
+                        row << credito15 << fator << credito15;
+                    linhas.push_back(row);
+                }
+            }
+        }
+    }
+    return linhas;
+}
+
+// Synthetic rows: twelve months of amounts in the tens of billions (the year's total, in the
+// hundreds of billions, prints in the summary).
+// The factor: the credit reversal's is stored as a numeric(12,6) percentage; the own
+// consumption's is a share of the billing, never negative.
+std::vector<QVariantList> linhasSinteticasLargas(bool credito, int colunasValor, int colunaFator) {
+    Gerador g(credito ? 4 : 3);
+    std::vector<QVariantList> linhas;
+    for (int m = 0; m < 12; ++m) {
+        const QString fator = !credito ? QStringLiteral("999999.999")
+                              : m % 2  ? QStringLiteral("-999999.999999")
+                                       : QStringLiteral("999999.999999");
+        QVariantList row;
+        if (credito)
+            row << 999999 << QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0')) << 2026;
+        else
+            row << QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+        row << QString::fromUtf8(kMeses[m]);
+        for (int c = 0; c < colunasValor; ++c)
+            row << (c == colunaFator ? fator : g.valor(99999999999ULL, m + c));
+        linhas.push_back(row);
+    }
+    return linhas;
+}
+
+TEST_F(Layouts, WidestValuesPrintWholeOrShortenedAndNoWordLiesOverAnother) {
+    using Estorno::Forma;
+    using Estorno::Tipo;
+    QStringList camposConsumo = kCamposAnaliticos;
+    camposConsumo << "CREDITO"
+                  << "FATOR"
+                  << "ICMS_ESTORNAR";
+    QStringList camposCredito = kCamposAnaliticos;
+    camposCredito << "VALOR_ICMS_ESTORNAR"
+                  << "SAIDA_BENEFICIADAS"
+                  << "FATOR"
+                  << "ICMS_ESTORNAR"
+                  << "CREDITO_APROPRIADO";
+    struct Caso {
+        const Estorno::Relatorio& relatorio;
+        QStringList campos;
+        std::vector<QVariantList> linhas;
+        QStringList inteiros; // texts that must print whole
+    };
+    // Synthetic amounts: every column after the month's name; the factor among them is a
+    // percentage of the same width.
+    Caso casos[] = {
+        {Estorno::relatorio(Forma::Sintetico, Tipo::ConsumoProprio),
+         {"MES", "MES_EXTENSO", "CONSUMO_PROPRIO", "FATURAMENTO", "ESCRITURADO", "DEVOLUCAO",
+          "CREDITO", "FATOR", "ICMS_ESTORNAR"},
+         linhasSinteticasLargas(false, 7, 5),
+         {"-99.999.999.999,99", "99.999.999.999,99"}},
+        {Estorno::relatorio(Forma::Sintetico, Tipo::EstornoCredito),
+         {"CODIGO_EMPRESA", "MES", "ANO", "MES_EXTENSO", "SAIDA_BENEFICIADAS", "MEDIA_SAIDAS",
+          "SAIDA_SEM_RETORNO", "MEDIA_SEM_RETORNO", "ESCRITURADO", "DEVOLUCAO", "CREDITO", "FATOR",
+          "ESTORNO", "CREDITO_APROPRIADO"},
+         linhasSinteticasLargas(true, 10, 7),
+         {"-99.999.999.999,99", "99.999.999.999,99"}},
+        {Estorno::relatorio(Forma::Analitico, Tipo::ConsumoProprio),
+         camposConsumo,
+         linhasAnaliticasLargas(false),
+         {"999999999", "9999999999", "-999.999.999,99", "999.999.999,99", "-999,99%", "-1.000,000%",
+          "-9.999.999.999.999,99", "04/11/2018"}},
+        {Estorno::relatorio(Forma::Analitico, Tipo::EstornoCredito),
+         camposCredito,
+         linhasAnaliticasLargas(true),
+         {"999999999", "9999999999", "-999.999.999,99", "999.999.999,99", "-999,99%", "-1.000,000%",
+          "-9.999.999.999.999,99", "04/11/2018"}},
+    };
+    const double margem = 6.35 * 72 / 25.4;
+    for (Caso& c : casos) {
+        auto r = c.relatorio.criarLayout();
+        SCOPED_TRACE(r->name().toStdString());
+        r->pipeline().setSource(std::make_unique<MemoryRowSource>(c.campos, std::move(c.linhas)));
+        r->locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        const Estorno::Relatorio& relatorio = c.relatorio;
+        Report* raw = r.get();
+        r->beforePrint = [&relatorio, raw] {
+            Estorno::preencherCabecalho(relatorio, *raw,
+                                        Estorno::Cabecalho{kEmpresaLarga, QStringLiteral("2026"),
+                                                           QStringLiteral("<Todos>"),
+                                                           kUsuarioLargo});
+        };
+        paginasDeSeisDigitos(*r);
+        textosNasSuasCaixas(*r);
+        const QString pdf = imprimir(*r, dir);
+        const std::vector<QString> sobre = palavrasSobrepostas(pdf);
+        EXPECT_TRUE(sobre.empty())
+            << sobre.size() << " pairs, the first: " << sobre.front().toStdString();
+        const std::vector<QString> fora = palavrasForaDaArea(pdf, margem - 0.5);
+        EXPECT_TRUE(fora.empty()) << fora.size()
+                                  << " words, the first: " << fora.front().toStdString();
+        const QString text = pdfText(pdf);
+        for (const QString& inteiro : c.inteiros)
+            EXPECT_TRUE(text.contains(inteiro)) << inteiro.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Página 123456 de 123456")));
+        EXPECT_TRUE(text.contains(QStringLiteral("WWWW…"))) << "the company's name shortened";
+        // No number or date is shortened; dates print without their time.
+        const QRegularExpressionMatch encurtado =
+            QRegularExpression(QStringLiteral("\\S*[\\d.,%]…")).match(text);
+        EXPECT_FALSE(encurtado.hasMatch()) << encurtado.captured().toStdString();
+        // the page footer's time of printing is the page's only time of day
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\d:\\d\\d"))),
+                  qsizetype(paginasPdf(pdf).size()));
+        if (c.relatorio.forma == Forma::Analitico) {
+            EXPECT_GT(text.count(QStringLiteral("WWWWWWWWWW…")), 0) << "a description shortened";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The inconsistency list, from rows the host's accounting package recorded in this session
+// and read by the window's own query.
+TEST_F(Layouts, InconsistencyListShowsTheWidestRowsWithoutAWordOverAnother) {
+    pg.exec(QStringLiteral(R"(
+        INSERT INTO brexo_fis.inconsistencia_pendente
+               (codigo_empresa, data, chave, especie, documento, descricao_erro)
+        SELECT CASE WHEN n % 2 = 0 THEN 999999 ELSE -99999 END,
+               CASE WHEN n % 5 = 0 THEN TIMESTAMP '2018-11-04 00:00:00'
+                    ELSE TIMESTAMP '2026-12-31 00:00:00' - n * INTERVAL '7 hours 13 minutes 9 seconds'
+               END,
+               CASE WHEN n % 2 = 0 THEN 999999999999 ELSE -99999999999 END,
+               CASE WHEN n % 3 = 0 THEN repeat('W', 30)
+                    ELSE left(repeat('Nota Fiscal Eletrônica ', 2), 30) END,
+               CASE WHEN n % 3 = 1 THEN repeat('W', 30) ELSE lpad(n::text, 30, '9') END,
+               CASE WHEN n % 4 = 0 THEN repeat('WWWWWWWWW ', 400)
+                    ELSE left(repeat('Conta contábil não encontrada para o histórico ', 3), 120)
+               END
+          FROM generate_series(1, 60) AS n;
+        CALL pkg_inconsistencia_contabil.grava_inconsistencia();)"));
+    TF_ProcessarContabilizacaoInconsistencia janela;
+    janela.Q_Inconsistencia->close();
+    janela.Q_Inconsistencia->open();
+    janela.sEmpresaContabil = QString(100, QLatin1Char('W'));
+    janela.sPeriodoContabil = QStringLiteral("31/12/2026 a 31/12/2026");
+    Report& r = *janela.Relatorio;
+    r.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+    paginasDeSeisDigitos(r);
+    const QString pdf = imprimir(r, dir);
+    const std::vector<QString> sobre = palavrasSobrepostas(pdf);
+    EXPECT_TRUE(sobre.empty()) << sobre.size()
+                               << " pairs, the first: " << sobre.front().toStdString();
+    const std::vector<QString> fora = palavrasForaDaArea(pdf, 6.35 * 72 / 25.4 - 0.5);
+    EXPECT_TRUE(fora.empty()) << fora.size() << " words, the first: " << fora.front().toStdString();
+    const QString text = pdfText(pdf);
+    for (const char* inteiro :
+         {"999999999999", "-99999999999", "999999", "-99999", "04/11/2018", "30/12/2026", "123456"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(inteiro))) << inteiro;
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("WWWW…"))) << "the company's name shortened";
+    // Wrapped inside its column, every word of every description prints whole.
+    int palavras = 0;
+    for (const PaginaPdf& pg : paginasPdf(pdf))
+        for (const PalavraPdf& w : pg.palavras)
+            palavras += w.texto == QStringLiteral("WWWWWWWWW");
+    EXPECT_EQ(palavras, 15 * 400);
 }
 
 } // namespace

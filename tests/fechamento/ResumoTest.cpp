@@ -1,7 +1,7 @@
 // The close's summary page with the widest values the host allows: every word of resumo.pdf
 // on its own, none over another nor beyond the paper, and resumo.csv's figures in cents.
-#include "tests/support/PalavrasPdf.h"
 #include "tools/estorno-relatorio/fechamento/Resumo.h"
+#include "tests/support/PalavrasPdf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -17,6 +17,7 @@ struct Opcoes {
         Conferir,        // --conferir
         GrupoFechamento, // one group of a close, in a process of its own
         VerificarBanco,  // --verificar-banco
+        VersaoBanco,     // --versao-banco
         AtualizarBanco,  // --atualizar-banco
     };
     Modo modo = Modo::Relatorio;

@@ -11,7 +11,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco notas_do_grupo,
 -- @bloco regras_saida,
 -- @bloco exclusoes,
@@ -93,4 +94,5 @@ figuras_mes AS (
 SELECT
 -- @bloco colunas_consumo_analitico
   FROM estorno
+ CROSS JOIN escolha_unica
 -- @bloco ordem_consumo_analitico

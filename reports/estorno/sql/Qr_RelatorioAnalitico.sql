@@ -26,10 +26,10 @@ linhas_escrituradas AS (
            'ICMS - INSUMOS Escriturado' AS tipo,
            2::numeric AS order_tipo,
            d.*,
-           0 AS consumo_proprio,
-           0 AS faturamento,
+           0::numeric AS consumo_proprio,
+           0::numeric AS faturamento,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS escriturado,
-           0 AS devolucao
+           0::numeric AS devolucao
       FROM entradas d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_escriturada ec
@@ -48,9 +48,9 @@ linhas_devolucao AS (
            'ICMS - INSUMOS Devolução' AS tipo,
            4::numeric AS order_tipo,
            d.*,
-           0 AS consumo_proprio,
-           0 AS faturamento,
-           0 AS escriturado,
+           0::numeric AS consumo_proprio,
+           0::numeric AS faturamento,
+           0::numeric AS escriturado,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS devolucao
       FROM saidas d
      CROSS JOIN periodo
@@ -63,7 +63,8 @@ linhas_devolucao AS (
        AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
 -- Each row in the month its date belongs to, with the month's figures over all rows of the
--- month. The month is found after the branches, so that the server's
+-- month. The branches' columns have one type each, so that their union is one set of lines
+-- to the server, which then joins the calendar and sorts them in its parallel workers. The month is found after the branches, so that the server's
 -- guess of how many lines fall in it cannot mislead their joins; the window is sorted in
 -- the report's order, so the final ordering costs nothing more.
 figuras_mes AS (

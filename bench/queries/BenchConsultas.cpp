@@ -6,8 +6,15 @@
 //   server  planning + execution on the server (EXPLAIN ANALYZE of the prepared statement,
 //           rows not sent), which is what the SQL itself costs;
 //   window  plat::db::Query::open() as the report window calls it, rows fetched.
+// Beside them the parallel workers the server planned and launched for the statement (summed
+// over its Gather nodes), and the machine's cores: a floor read by many workers and a
+// statement read by one differ by the cores, not by their work.
 //
 //   bench_queries [database] [--empresa N] [--ano N] [--mes MM] [--vezes N] [--planos DIR]
+//                 [--antes DIR] [--consulta NAME]
+// --consulta NAME: only that computation (Qr_RelatorioSintetico, ...).
+// --antes DIR: also the statements of an earlier tree's reports/estorno/sql folder (e.g. one
+// written by git archive), each timed in turn with the library's and printed below it.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -22,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,11 +131,45 @@ struct Parametros {
     QString mes = QStringLiteral("00");
 };
 
-struct Medida {
-    double servidor = 0;
-    double janela = 0;
-    int linhas = 0;
+// Parallel workers of a plan: planned and launched, summed over its Gather nodes.
+struct Trabalhadores {
+    int planejados = 0;
+    int lancados = 0;
 };
+
+void somarTrabalhadores(const QJsonObject& no, Trabalhadores& t) {
+    t.planejados += no.value(QStringLiteral("Workers Planned")).toInt();
+    t.lancados += no.value(QStringLiteral("Workers Launched")).toInt();
+    for (const QJsonValue filho : no.value(QStringLiteral("Plans")).toArray())
+        somarTrabalhadores(filho.toObject(), t);
+}
+
+// A computation's statement read from an earlier tree's SQL folder, its blocks put in place
+// as the library puts its own (Estorno::linhasConsulta).
+QStringList linhasDaArvore(const QString& pasta, const char* consulta) {
+    const auto ler = [&](const QString& arquivo) {
+        QFile f(pasta + QLatin1Char('/') + arquivo + QStringLiteral(".sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + f.fileName().toStdString());
+        QString texto = QString::fromUtf8(f.readAll());
+        if (texto.endsWith(QLatin1Char('\n')))
+            texto.chop(1);
+        return texto.split(QLatin1Char('\n'));
+    };
+    static const QRegularExpression marca(QStringLiteral("^-- @bloco ([a-z_]+)(,?)$"));
+    QStringList linhas;
+    for (const QString& linha : ler(QString::fromLatin1(consulta))) {
+        const QRegularExpressionMatch m = marca.match(linha);
+        if (!m.hasMatch()) {
+            linhas << linha;
+            continue;
+        }
+        QStringList bloco = ler(QStringLiteral("blocos/") + m.captured(1));
+        bloco.last() += m.captured(2);
+        linhas << bloco;
+    }
+    return linhas;
+}
 
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -138,7 +181,8 @@ public:
     Bancada(const QString& conexao, const Parametros& p) : m_conexao(conexao), m_p(p) {}
 
     // Planning and execution on the server, no rows sent; the plan goes to `plano`.
-    double servidor(const QStringList& linhas, QString* plano = nullptr) {
+    double servidor(const QStringList& linhas, QString* plano = nullptr,
+                    Trabalhadores* trabalhadores = nullptr) {
         // The values written in plan as the window's bound values do: the server plans
         // every execution of an unnamed statement for its values.
         const QString sql = sqlComValores(
@@ -156,8 +200,10 @@ public:
         q.next();
         const QJsonObject raiz =
             QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject();
+        if (trabalhadores)
+            somarTrabalhadores(raiz.value(QStringLiteral("Plan")).toObject(), *trabalhadores);
         if (plano) {
-            executar(q, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bancada"));
+            executar(q, QStringLiteral("EXPLAIN (ANALYZE, VERBOSE, BUFFERS) EXECUTE bancada"));
             while (q.next())
                 *plano += q.value(0).toString() + QLatin1Char('\n');
         }
@@ -200,6 +246,8 @@ int main(int argc, char** argv) {
     Parametros p;
     int vezes = 5;
     QString planos;
+    QString antes;
+    QString somente;
     QString banco = qEnvironmentVariable("ESTORNO_TEMPLATE_DB", QStringLiteral("estorno_template"));
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
@@ -214,6 +262,10 @@ int main(int argc, char** argv) {
             vezes = std::max(1, valor.toInt()), ++i;
         else if (a == QLatin1String("--planos"))
             planos = valor, ++i;
+        else if (a == QLatin1String("--antes"))
+            antes = valor, ++i;
+        else if (a == QLatin1String("--consulta"))
+            somente = valor, ++i;
         else
             banco = a;
     }
@@ -244,12 +296,20 @@ int main(int argc, char** argv) {
                 qPrintable(banco), qPrintable(contagem.value(0).toString()),
                 qPrintable(contagem.value(1).toString()), qPrintable(contagem.value(2).toString()),
                 p.empresa, p.ano, qPrintable(p.mes));
+    QSqlQuery ajustes(db);
+    ajustes.exec(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather'), "
+                                "current_setting('max_parallel_workers')"));
+    ajustes.next();
+    std::printf("Cores: %u (this machine, the server's too); the server's "
+                "max_parallel_workers_per_gather %s, max_parallel_workers %s\n",
+                std::thread::hardware_concurrency(), qPrintable(ajustes.value(0).toString()),
+                qPrintable(ajustes.value(1).toString()));
     std::printf("Medians of %d interleaved runs; ratio = computation / floor (one aggregate scan "
-                "of the same lines)\n\n",
+                "of the same lines); workers = planned/launched (computation, floor)\n\n",
                 vezes);
-    std::printf("%-38s %9s %10s %10s %7s %11s %11s %7s %11s %7s\n", "computation", "rows",
+    std::printf("%-38s %9s %10s %10s %7s %11s %11s %7s %11s %7s %8s %8s\n", "computation", "rows",
                 "floor ms", "server ms", "ratio", "floor win", "window ms", "ratio", "sorted win",
-                "ratio");
+                "ratio", "workers", "floor");
 
     const auto piso = [](const char* corpo) {
         return QString::fromUtf8(QByteArray(kGrupoEPeriodo) + corpo).split(QLatin1Char('\n'));
@@ -273,37 +333,67 @@ int main(int argc, char** argv) {
     Bancada bancada(conexao, p);
     try {
         for (const Item& item : itens) {
-            const QStringList consulta = Estorno::linhasConsulta(item.relatorio.consulta);
-            int linhas = 0, linhasPiso = 0;
-            // once to warm the caches
-            bancada.servidor(item.piso);
-            bancada.servidor(consulta);
-            std::vector<double> ps, cs, pj, cj, oj;
-            int linhasOrdenado = 0;
+            if (!somente.isEmpty() && somente != QLatin1String(item.relatorio.consulta))
+                continue;
+            // The library's statement, and the same computation of the earlier tree (--antes),
+            // timed in turn with the floors, so that both see the same load.
+            struct Versao {
+                const char* nome;
+                QStringList consulta;
+                Trabalhadores trabalhadores;
+                std::vector<double> servidor, janela;
+                int linhas = 0;
+            };
+            std::vector<Versao> versoes;
+            versoes.push_back({item.relatorio.consulta,
+                               Estorno::linhasConsulta(item.relatorio.consulta),
+                               {},
+                               {},
+                               {},
+                               0});
+            if (!antes.isEmpty())
+                versoes.push_back(
+                    {"  before", linhasDaArvore(antes, item.relatorio.consulta), {}, {}, {}, 0});
+            int linhasPiso = 0, linhasOrdenado = 0;
+            // once to warm the caches, and the workers of each plan
+            Trabalhadores tp;
+            bancada.servidor(item.piso, nullptr, &tp);
+            for (Versao& v : versoes)
+                bancada.servidor(v.consulta, nullptr, &v.trabalhadores);
+            std::vector<double> ps, pj, oj;
             for (int i = 0; i < vezes; ++i) {
                 ps.push_back(bancada.servidor(item.piso));
-                cs.push_back(bancada.servidor(consulta));
                 pj.push_back(bancada.janela(item.piso, &linhasPiso));
-                cj.push_back(bancada.janela(consulta, &linhas));
                 if (!item.ordenado.isEmpty())
                     oj.push_back(bancada.janela(item.ordenado, &linhasOrdenado));
+                for (Versao& v : versoes) {
+                    v.servidor.push_back(bancada.servidor(v.consulta));
+                    v.janela.push_back(bancada.janela(v.consulta, &v.linhas));
+                }
             }
-            const double p1 = mediana(ps), c1 = mediana(cs), p2 = mediana(pj), c2 = mediana(cj);
-            if (oj.empty()) {
-                std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11s %7s\n",
-                            item.relatorio.consulta, linhas, p1, c1, c1 / p1, p2, c2, c2 / p2, "-",
-                            "-");
-            } else {
-                const double o = mediana(oj);
-                std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11.1f %7.2f\n",
-                            item.relatorio.consulta, linhas, p1, c1, c1 / p1, p2, c2, c2 / p2, o,
-                            c2 / o);
+            const double p1 = mediana(ps), p2 = mediana(pj);
+            const QByteArray trabalhadoresPiso =
+                QStringLiteral("%1/%2").arg(tp.planejados).arg(tp.lancados).toLatin1();
+            for (const Versao& v : versoes) {
+                const double c1 = mediana(v.servidor), c2 = mediana(v.janela);
+                const QByteArray trabalhadores = QStringLiteral("%1/%2")
+                                                     .arg(v.trabalhadores.planejados)
+                                                     .arg(v.trabalhadores.lancados)
+                                                     .toLatin1();
+                const QByteArray ordenado =
+                    oj.empty() ? QByteArray("-") : QByteArray::number(mediana(oj), 'f', 1);
+                const QByteArray razaoOrdenado =
+                    oj.empty() ? QByteArray("-") : QByteArray::number(c2 / mediana(oj), 'f', 2);
+                std::printf("%-38s %9d %10.1f %10.1f %7.2f %11.1f %11.1f %7.2f %11s %7s %8s %8s\n",
+                            v.nome, v.linhas, p1, c1, c1 / p1, p2, c2, c2 / p2,
+                            ordenado.constData(), razaoOrdenado.constData(),
+                            trabalhadores.constData(), trabalhadoresPiso.constData());
             }
             std::fflush(stdout);
             if (!planos.isEmpty()) {
                 QDir().mkpath(planos);
                 QString plano, planoPiso;
-                bancada.servidor(consulta, &plano);
+                bancada.servidor(versoes.front().consulta, &plano);
                 bancada.servidor(item.piso, &planoPiso);
                 QFile f(planos + QLatin1Char('/') + QString::fromLatin1(item.relatorio.consulta) +
                         QStringLiteral(".txt"));

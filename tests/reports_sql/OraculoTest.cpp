@@ -11,9 +11,13 @@
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
 #include "session/ContratoHost.h"
+#include "tests/support/SqlComValores.h"
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -337,6 +341,66 @@ TEST_P(OraculoContrato, QueriesEqualThePlainReadingsOnAContractOnlyHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sementes, OraculoContrato, ::testing::Values(0.11, -0.35));
+
+// Whether a plan node, or one below it, reads the table named or is of the kind named.
+bool planoTem(const QJsonObject& no, const QString& chave, const QString& valor) {
+    if (no.value(chave).toString() == valor)
+        return true;
+    for (const QJsonValue filho : no.value(QStringLiteral("Plans")).toArray())
+        if (planoTem(filho.toObject(), chave, valor))
+            return true;
+    return false;
+}
+
+// Whether parallel workers (below a Gather or Gather Merge) both read the outgoing lines and
+// join them to the chosen months.
+bool trabalhadoresJuntamMeses(const QJsonObject& no) {
+    const QString tipo = no.value(QStringLiteral("Node Type")).toString();
+    if ((tipo == QLatin1String("Gather") || tipo == QLatin1String("Gather Merge")) &&
+        planoTem(no, QStringLiteral("Relation Name"), QStringLiteral("nota_fiscal_saida")) &&
+        planoTem(no, QStringLiteral("Node Type"), QStringLiteral("Values Scan")))
+        return true;
+    for (const QJsonValue filho : no.value(QStringLiteral("Plans")).toArray())
+        if (trabalhadoresJuntamMeses(filho.toObject()))
+            return true;
+    return false;
+}
+
+// The own-consumption statements leave nothing where the lines are read that the server keeps
+// in its leader (a materialized CTE, an init plan in the query level that reads them): with
+// parallel plans made free, the workers read the lines and join them to the chosen months
+// (the calendar's VALUES); a materialized calendar would be joined in the leader. The plan is
+// the database owner's, whom row-level security spares.
+TEST_F(Oraculo, OwnConsumptionLinesAreJoinedToTheirMonthsByParallelWorkers) {
+    admin(QStringLiteral("CALL brexo_demo.gerar(20000)"));
+    admin(QStringLiteral("ANALYZE"));
+    for (const char* ajuste :
+         {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+          "min_parallel_index_scan_size = 0"})
+        admin(QStringLiteral("ALTER DATABASE %1 SET %2").arg(pg.name(), QLatin1String(ajuste)));
+    for (const Estorno::Relatorio* relatorio : {&kSintetico, &kAnalitico}) {
+        for (const char* mes : {"'00'", "'03'"}) {
+            const QString plano =
+                pg.scalarAdmin(
+                      QStringLiteral("EXPLAIN (FORMAT JSON) ") +
+                      sqlComValores(
+                          Estorno::linhasConsulta(relatorio->consulta).join(QLatin1Char('\n')),
+                          {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
+                           {QStringLiteral("ANO"), QStringLiteral("2026")},
+                           {QStringLiteral("MES"), QLatin1String(mes)}}))
+                    .toString();
+            const QJsonObject raiz = QJsonDocument::fromJson(plano.toUtf8())
+                                         .array()
+                                         .at(0)
+                                         .toObject()
+                                         .value(QStringLiteral("Plan"))
+                                         .toObject();
+            EXPECT_TRUE(trabalhadoresJuntamMeses(raiz))
+                << relatorio->consulta << ", month " << mes << "\n"
+                << plano.toStdString();
+        }
+    }
+}
 
 TEST_F(Oraculo, ResultColumnsAndTheirTypes) {
     carregar(QStringLiteral("cadastro.sql"));

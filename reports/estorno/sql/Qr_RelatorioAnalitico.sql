@@ -11,7 +11,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco notas_do_grupo,
 -- @bloco regras_saida,
 -- @bloco exclusoes,
@@ -25,10 +26,10 @@ linhas_escrituradas AS (
            'ICMS - INSUMOS Escriturado' AS tipo,
            2::numeric AS order_tipo,
            d.*,
-           0 AS consumo_proprio,
-           0 AS faturamento,
+           0::numeric AS consumo_proprio,
+           0::numeric AS faturamento,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS escriturado,
-           0 AS devolucao
+           0::numeric AS devolucao
       FROM entradas d
      CROSS JOIN periodo
       JOIN brexo_fis.estorno_categoria_escriturada ec
@@ -47,9 +48,9 @@ linhas_devolucao AS (
            'ICMS - INSUMOS Devolução' AS tipo,
            4::numeric AS order_tipo,
            d.*,
-           0 AS consumo_proprio,
-           0 AS faturamento,
-           0 AS escriturado,
+           0::numeric AS consumo_proprio,
+           0::numeric AS faturamento,
+           0::numeric AS escriturado,
            CASE WHEN x.codigo_material IS NULL THEN d.valor_icms ELSE 0 END AS devolucao
       FROM saidas d
      CROSS JOIN periodo
@@ -62,7 +63,8 @@ linhas_devolucao AS (
        AND d.data_saida_entrada >= periodo.data_inicio AND d.data_saida_entrada < periodo.data_fim
 ),
 -- Each row in the month its date belongs to, with the month's figures over all rows of the
--- month. The month is found after the branches, so that the server's
+-- month. The branches' columns have one type each, so that their union is one set of lines
+-- to the server, which then joins the calendar and sorts them in its parallel workers. The month is found after the branches, so that the server's
 -- guess of how many lines fall in it cannot mislead their joins; the window is sorted in
 -- the report's order, so the final ordering costs nothing more.
 figuras_mes AS (
@@ -93,4 +95,5 @@ figuras_mes AS (
 SELECT
 -- @bloco colunas_consumo_analitico
   FROM estorno
+ CROSS JOIN escolha_unica
 -- @bloco ordem_consumo_analitico

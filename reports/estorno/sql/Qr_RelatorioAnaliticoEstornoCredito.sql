@@ -16,7 +16,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco credito_classificadas,
 -- @bloco credito_medias,
 -- Every classified line is listed.
@@ -56,4 +57,5 @@ estorno AS (
 SELECT
 -- @bloco colunas_credito_analitico
   FROM estorno
+ CROSS JOIN escolha_unica
 -- @bloco ordem_credito_analitico

@@ -8,7 +8,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco credito_classificadas,
 -- The first line in the report's order: its stored month, kind and issue date, from the
 -- earliest issue date of each stored month, kind and issue month (an index on the company,
@@ -83,5 +84,6 @@ inicio AS (
 SELECT
 -- @bloco colunas_credito_analitico
   FROM inicio
+ CROSS JOIN escolha_unica
  WHERE NOT depois_de_incerta
 -- @bloco ordem_credito_analitico

@@ -8,7 +8,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco notas_do_grupo,
 -- @bloco regras_saida,
 -- @bloco documentos_consumo,
@@ -32,4 +33,5 @@ inicio AS (
 SELECT
 -- @bloco colunas_consumo_analitico
   FROM inicio
+ CROSS JOIN escolha_unica
 -- @bloco ordem_consumo_analitico

@@ -9,7 +9,8 @@ WITH
 -- @bloco nomes_meses,
 -- @bloco calendario,
 -- @bloco periodo,
--- @bloco grupo_cnpj,
+-- @bloco grupo_cnpj_linhas,
+-- @bloco escolha_unica,
 -- @bloco notas_do_grupo,
 -- @bloco regras_saida,
 -- @bloco exclusoes,
@@ -129,4 +130,5 @@ SELECT mes AS "MES",
        fator * 100 AS "FATOR",
        icms_estornar AS "ICMS_ESTORNAR"
   FROM estorno
+ CROSS JOIN escolha_unica
  ORDER BY mes

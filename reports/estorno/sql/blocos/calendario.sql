@@ -3,8 +3,10 @@
 -- A date belongs to its month from the first day at midnight (data_inicio) up to, not
 -- including, the first day of the next month (data_fim): the whole last day counts, so a
 -- line belongs to the month that date_trunc('month', ...) names.
--- MATERIALIZED: its few rows are computed once, not again for every line compared with them.
-calendario AS MATERIALIZED (
+-- Not materialized: a CTE's rows are kept by the leader alone, so a join with them would keep
+-- every line it meets out of the parallel workers; its few rows come from constants, and each
+-- worker makes them again for next to nothing.
+calendario AS NOT MATERIALIZED (
     SELECT lpad(n.numero::text, 2, '0') AS mes,
            n.nome AS mes_extenso,
            p.ano,

@@ -30,9 +30,9 @@ classificadas AS NOT MATERIALIZED (
            ec.consumo_proprio,
            ec.faturamento
       FROM brexo_fis.estorno_cred_prop_sai_benef ec
-      JOIN grupo_cnpj g ON g.codigo_empresa = ec.codigo_empresa
      CROSS JOIN periodo
-     WHERE ec.data_saida_entrada >= periodo.data_inicio
+     WHERE ec.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
+       AND ec.data_saida_entrada >= periodo.data_inicio
        AND ec.data_saida_entrada < periodo.data_fim
        AND (CAST(:APURACAO_MES AS text) = '00' OR ec.mes = CAST(:APURACAO_MES AS text))
 )

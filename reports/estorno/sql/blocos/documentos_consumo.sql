@@ -1,10 +1,10 @@
 -- The document lines that count, with the columns the report lists, under one set of names
--- for both views: outgoing, then incoming. (One union of both would be read by each branch
+-- for both views, and the same types: outgoing, then incoming. (One union of both would be read by each branch
 -- as well, but it hides the lines' statistics from the server, which then joins a single
 -- month's lines the slow way.)
 saidas AS NOT MATERIALIZED (
     SELECT nsi.data_saida_entrada,
-           nsi.uf_cliente,
+           nsi.uf_cliente::text AS uf_cliente,
            nsi.documento,
            nsi.especie,
            nsi.serie,
@@ -28,7 +28,7 @@ saidas AS NOT MATERIALIZED (
 ),
 entradas AS NOT MATERIALIZED (
     SELECT nei.data_saida_entrada,
-           NULL AS uf_cliente,
+           NULL::text AS uf_cliente,
            nei.documento,
            nei.especie,
            nei.serie,

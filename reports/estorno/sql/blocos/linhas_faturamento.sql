@@ -6,8 +6,8 @@ linhas_faturamento AS (
            d.*,
            CASE r.order_tipo WHEN 0 THEN d.valor_contabil ELSE 0 END AS consumo_proprio,
            CASE r.order_tipo WHEN 1 THEN d.valor_contabil ELSE 0 END AS faturamento,
-           0 AS escriturado,
-           0 AS devolucao
+           0::numeric AS escriturado,
+           0::numeric AS devolucao
       FROM saidas d
      CROSS JOIN periodo
       JOIN brexo_mat.estado est ON est.uf = d.uf_cliente

@@ -3,12 +3,12 @@
 notas_saida AS NOT MATERIALIZED (
     SELECT nsi.*
       FROM brexo_fis.v_nota_saida_icms nsi
-      JOIN grupo_cnpj g ON g.codigo_empresa = nsi.codigo_empresa
-     WHERE nsi.situacao_nfe NOT IN ('C', 'G')
+     WHERE nsi.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
+       AND nsi.situacao_nfe NOT IN ('C', 'G')
 ),
 notas_entrada AS NOT MATERIALIZED (
     SELECT nei.*
       FROM brexo_fis.v_nota_entrada_icms nei
-      JOIN grupo_cnpj g ON g.codigo_empresa = nei.codigo_empresa
-     WHERE nei.situacao_nfe NOT IN ('C', 'G')
+     WHERE nei.codigo_empresa IN (SELECT codigo_empresa FROM grupo_cnpj)
+       AND nei.situacao_nfe NOT IN ('C', 'G')
 )

@@ -156,8 +156,10 @@ CREATE TABLE brexo.segredo_servidor (
 REVOKE ALL ON brexo.segredo_servidor FROM PUBLIC;
 INSERT INTO brexo.segredo_servidor (segredo) VALUES (brexo_cripto.gen_random_bytes(32));
 
+-- PARALLEL RESTRICTED: a parallel worker is another backend (its own process id), so the
+-- signature is taken in the leader alone; statements around it may still use workers.
 CREATE OR REPLACE FUNCTION brexo.assinatura_backend(p_texto text) RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog AS $$
     SELECT encode(brexo_cripto.hmac(
                convert_to(pg_backend_pid()::text || '|' ||
                           extract(epoch FROM brexo.inicio_backend())::text || '|' || p_texto,
@@ -214,8 +216,10 @@ END
 $$;
 
 -- True in a backend that proved the application role's password.
+-- The policies of every table call it: PARALLEL RESTRICTED (see assinatura_backend) lets the
+-- leader answer it once while workers read the rows.
 CREATE OR REPLACE FUNCTION brexo.papel_provado() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog AS $$
     SELECT COALESCE(current_setting('brexo.papel_provado', true), '') =
            brexo.assinatura_backend('provado|brexo_user')
 $$;

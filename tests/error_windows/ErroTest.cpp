@@ -213,11 +213,12 @@ TEST_F(Erro_, DatabaseErrorInAWindowShowsTheReadableMessageAndCopiesBothTexts) {
         teclar(janela, Qt::Key_Return);
     });
     TF_Teste janela;
-    clicar(janela, [] {
-        executar(QStringLiteral("INSERT INTO brexo_fis.estorno_ajuste_apuracao (codigo_empresa, "
-                                "tipo, cod_aj_apur, descr_compl_aj) "
-                                "VALUES (987654, 'CONSUMO', 'SP010001', 'Estorno')"));
-    });
+    // A key of the session's own that refers to nothing: the host's tables promise none.
+    executar(QStringLiteral("CREATE TEMP TABLE cadastro_pai (codigo integer PRIMARY KEY)"));
+    executar(QStringLiteral("CREATE TEMP TABLE cadastro_filho (codigo integer REFERENCES "
+                            "cadastro_pai)"));
+    clicar(janela,
+           [] { executar(QStringLiteral("INSERT INTO cadastro_filho (codigo) VALUES (987654)")); });
 
     EXPECT_EQ(usuario.vistas, QStringList{QStringLiteral("TF_Erro")});
     EXPECT_TRUE(usuario.naoFechadas.isEmpty()) << "Enter did not close the window";

@@ -161,9 +161,9 @@ TEST(Migracoes, UpgradeKeepsDataAndAFailedMigrationLeavesNothing) {
     banco.execAdmin(QStringLiteral(
         "INSERT INTO brexo_fis.estorno_fechamento (id_fechamento, ano, mes, pasta) "
         "VALUES (7, 2026, 3, '/srv/fechamentos');"
-        "INSERT INTO brexo_fis.estorno_fechamento_grupo (id_fechamento, codigo_empresa, cnpj, "
-        "empresas, tipo, valor, linhas, sha256) VALUES (7, 1, '11222333000181', '1,3', "
-        "'CONSUMO', 1234.56, 2, repeat('a', 64));"
+        "INSERT INTO brexo_fis.estorno_fechamento_grupo (id_fechamento, ano, mes, "
+        "codigo_empresa, cnpj, empresas, tipo, valor, linhas, sha256) VALUES (7, 2026, 3, 1, "
+        "'11222333000181', '1,3', 'CONSUMO', 1234.56, 2, repeat('a', 64));"
         "INSERT INTO brexo_fis.estorno_fechamento_documento VALUES (7, 1, 'CONSUMO', 42, "
         "'000123', 'NFE', '1', 1234.56, 2, repeat('b', 64));"));
     Conexao admin(banco, QStringLiteral("postgres"));
@@ -205,6 +205,42 @@ TEST(Migracoes, UpgradeKeepsDataAndAFailedMigrationLeavesNothing) {
                           "JOIN brexo_fis.estorno_fechamento_grupo g USING (id_fechamento) "
                           "JOIN brexo_fis.estorno_fechamento_documento d USING (id_fechamento)")),
         (QStringList{"2026-3 1234.56 42 1234.56"}));
+}
+
+// Closes recorded twice for one month and group before the database kept one: the upgrade
+// keeps the latest as the current close and marks the earlier one replaced, nothing deleted;
+// from then on the database refuses a second current close.
+TEST(Migracoes, CloseRecordedTwiceBeforeTheUpgradeKeepsTheLatestCurrent) {
+    PgTestDatabase banco;
+    semObjetosDoPlugin(banco);
+    Conexao admin(banco, QStringLiteral("postgres"));
+    auto ate4 = Migracao::doPrograma();
+    ate4.resize(4);
+    MigracoesBanco(admin.db(), ate4).atualizar();
+    banco.execAdmin(QStringLiteral(
+        "INSERT INTO brexo_fis.estorno_fechamento (id_fechamento, ano, mes, pasta, fechado_em) "
+        "VALUES (1, 2026, 3, '/a', '2026-04-01 10:00'), (2, 2026, 3, '/b', '2026-04-01 10:00'),"
+        " (3, 2026, 4, '/a', '2026-05-01 10:00');"
+        "INSERT INTO brexo_fis.estorno_fechamento_grupo (id_fechamento, codigo_empresa, cnpj, "
+        "empresas, tipo, valor, linhas, sha256, fechado_em) VALUES "
+        "(1, 1, '11.222.333/0001-81', '1', 'CONSUMO', 1, 1, repeat('a', 64), '2026-04-01 10:00'),"
+        "(2, 2, '11.222.333/0001-81', '2', 'CONSUMO', 2, 1, repeat('a', 64), '2026-04-01 10:00'),"
+        "(1, 4, '', '4', 'CONSUMO', 4, 1, repeat('a', 64), '2026-04-01 10:00'),"
+        "(2, 5, '', '5', 'CONSUMO', 5, 1, repeat('a', 64), '2026-04-01 10:00'),"
+        "(3, 1, '11.222.333/0001-81', '1', 'CONSUMO', 6, 1, repeat('a', 64), "
+        "'2026-05-01 10:00')"));
+    MigracoesBanco(admin.db()).atualizar();
+    EXPECT_EQ(linhas(banco, QStringLiteral("SELECT id_fechamento || ' ' || codigo_empresa || ' ' "
+                                           "|| ano || '-' || mes || ' ' || (substituido_em IS "
+                                           "NULL) FROM brexo_fis.estorno_fechamento_grupo ORDER "
+                                           "BY 1")),
+              (QStringList{"1 1 2026-3 false", "1 4 2026-3 true", "2 2 2026-3 true",
+                           "2 5 2026-3 true", "3 1 2026-4 true"}));
+    EXPECT_THROW(banco.execAdmin(QStringLiteral(
+                     "INSERT INTO brexo_fis.estorno_fechamento_grupo (id_fechamento, ano, mes, "
+                     "codigo_empresa, cnpj, empresas, tipo, valor, linhas, sha256) VALUES (3, "
+                     "2026, 4, 2, '11.222.333/0001-81', '2', 'CONSUMO', 7, 1, repeat('a', 64))")),
+                 std::exception);
 }
 
 // Refusals change nothing: a database newer than the program, and a login that may not create

@@ -35,7 +35,7 @@ struct Dados {
             for (int k = 0; k < 2; ++k) {
                 Figura& f = figuras[size_t(g * 2 + k)];
                 f.tipo = k ? QStringLiteral("credito") : QStringLiteral("consumo");
-                f.valor = Decimal::parse(g % 2 ? u"-999999999.994999" : u"999999999.994999");
+                f.valor = Decimal::parse(k ? u"-999999999.994999" : u"999999999.994999");
                 f.e111 = grupo.pasta + QStringLiteral("/E111-%1.txt").arg(f.tipo);
                 f.observacao = g % 2 ? QStringLiteral("sem linhas no mês: relatórios analíticos "
                                                       "não gerados; E111 não gerado: nada a "
@@ -66,8 +66,12 @@ TEST(Resumo, TheWidestValuesPrintWholeAndApart) {
                 palavras << w.texto;
         EXPECT_TRUE(palavras.contains(QStringLiteral("999.999.999,99"))) << quantos;
         EXPECT_TRUE(palavras.contains(QStringLiteral("-999.999.999,99"))) << quantos;
-        // A company list and a file name are never broken in two.
-        EXPECT_FALSE(palavras.contains(QStringLiteral("E11"))) << quantos;
+        // A file name is never broken in two: shortened, it keeps its end.
+        for (const QString& w : palavras) {
+            if (w.contains(QStringLiteral("empresa-")) && w.contains(u'/')) {
+                EXPECT_TRUE(w.endsWith(QStringLiteral(".txt"))) << quantos << w.toStdString();
+            }
+        }
     }
 }
 

@@ -253,9 +253,9 @@ TEST_F(Janela, AMonthThatChangedSinceItsCloseSaysSo) {
                                     "mes, pasta, fechado_em) VALUES (1, 2026, 3, '/f', "
                                     "'2026-04-05 17:30');"
                                     "INSERT INTO brexo_fis.estorno_fechamento_grupo "
-                                    "(id_fechamento, codigo_empresa, cnpj, empresas, tipo, valor, "
-                                    "linhas, sha256) VALUES (1, 1, '11.222.333/0001-81', '1,2', "
-                                    "'%1', %2, 1, repeat('0', 64))")
+                                    "(id_fechamento, ano, mes, codigo_empresa, cnpj, empresas, "
+                                    "tipo, valor, linhas, sha256) VALUES (1, 2026, 3, 1, "
+                                    "'11.222.333/0001-81', '1,2', '%1', %2, 1, repeat('0', 64))")
                          .arg(tipo, valor));
     };
     const auto rodar = [&](int opcoes, int tipo, int empresa, const char* mes) {

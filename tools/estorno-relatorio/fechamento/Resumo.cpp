@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <map>
 
 using plat::report::Decimal;
 
@@ -95,38 +94,51 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
         titulo.setPointSizeF(15);
         titulo.setBold(true);
         QFont texto(QStringLiteral("Liberation Sans"));
-        // Many groups still fit the page: the text gets smaller.
-        texto.setPointSizeF(std::clamp(9.0 - 0.08 * double(linhas.size()), 4.0, 9.0));
+        // Many groups: the text gets smaller, down to what still reads; past that the table
+        // and the chart go on on further pages.
+        texto.setPointSizeF(std::clamp(9.0 - 0.08 * double(linhas.size()), 6.5, 9.0));
         QFont negrito = texto;
         negrito.setBold(true);
+        double y = 0;
+        // A new page when what comes does not fit the rest of this one.
+        const auto caber = [&](double altura) {
+            if (y + altura <= pagina.height() || y == 0)
+                return false;
+            pdf.newPage();
+            y = 0;
+            return true;
+        };
 
         p.setFont(titulo);
-        double y = 0;
         p.drawText(QRectF(0, y, pagina.width(), 9 * mm), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Relatório de Estornos — fechamento de %1").arg(periodo.texto()));
         y += 9 * mm;
         p.setFont(texto);
         p.drawText(
             QRectF(0, y, pagina.width(), 6 * mm), Qt::AlignLeft | Qt::AlignVCenter,
-            QStringLiteral("Gerado em %1 por %2. Valores do mês em R$ (ICMS a estornar).")
-                .arg(br.toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy HH:mm")),
-                     usuario));
+            QFontMetricsF(texto, &pdf)
+                .elidedText(QStringLiteral("Gerado em %1 por %2. Valores do mês em R$ (ICMS a "
+                                           "estornar).")
+                                .arg(br.toString(QDateTime::currentDateTime(),
+                                                 QStringLiteral("dd/MM/yyyy HH:mm")),
+                                     usuario),
+                            Qt::ElideMiddle, pagina.width()));
         y += 8 * mm;
 
         // The table.
         const double larguras[] = {0.13, 0.08, 0.17, 0.11, 0.22, 0.29};
-        const QString cabecalhos[] = {QStringLiteral("CNPJ"), QStringLiteral("Empresas"),
-                                      QStringLiteral("Tipo"), QStringLiteral("ICMS a estornar"),
-                                      QStringLiteral("E111"), QStringLiteral("Observação")};
+        const QStringList cabecalhos{QStringLiteral("CNPJ"), QStringLiteral("Empresas"),
+                                     QStringLiteral("Tipo"), QStringLiteral("ICMS a estornar"),
+                                     QStringLiteral("E111"), QStringLiteral("Observação")};
         const double altura = QFontMetricsF(texto, &pdf).height() * 1.5;
-        // A long observation wraps within its cell; the row grows to the tallest cell.
+        // A file name, a CNPJ or a list of companies is never broken: shortened with an
+        // ellipsis in the middle when it does not fit; the notes wrap between words, and
+        // inside a word longer than the cell. The row grows to its tallest cell, and a row
+        // that does not fit the page goes to the next, under the header again.
         const auto linhaTabela = [&](const QStringList& celulas, bool cabecalho) {
             p.setFont(cabecalho ? negrito : texto);
             const QFontMetricsF medidas(p.font(), &pdf);
             double alturaLinha = altura;
-            // A file name or a CNPJ is never broken: shortened with an ellipsis in the middle
-            // when it does not fit; the notes wrap between words, and inside a word longer
-            // than the cell.
             QStringList textos = celulas;
             for (int c = 0; c < 6; ++c) {
                 const double w = larguras[c] * pagina.width() - 2 * mm;
@@ -140,6 +152,11 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
                     medidas.boundingRect(caixa, Qt::TextWrapAnywhere, textos.value(c)).height() +
                         altura * 0.5);
             }
+            return std::pair{textos, alturaLinha};
+        };
+        const auto desenharLinha = [&](const QStringList& textos, double alturaLinha,
+                                       bool cabecalho) {
+            p.setFont(cabecalho ? negrito : texto);
             if (cabecalho)
                 p.fillRect(QRectF(0, y, pagina.width(), alturaLinha), QColor(225, 230, 240));
             double x = 0;
@@ -157,74 +174,76 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
             p.drawLine(QPointF(0, y), QPointF(pagina.width(), y));
             p.setPen(Qt::black);
         };
-        linhaTabela({cabecalhos[0], cabecalhos[1], cabecalhos[2], cabecalhos[3], cabecalhos[4],
-                     cabecalhos[5]},
-                    true);
-        for (const LinhaResumo& l : linhas)
-            linhaTabela({l.grupo->cnpj.isEmpty() ? QStringLiteral("(sem CNPJ)") : l.grupo->cnpj,
-                         l.grupo->listaEmpresas(), nomeTipo(l.figura->tipo),
-                         dinheiro(l.figura->valor), l.figura->e111, observacaoDoResumo(l)},
-                        false);
+        const auto [cabecalho, alturaCabecalho] = linhaTabela(cabecalhos, true);
+        desenharLinha(cabecalho, alturaCabecalho, true);
+        for (const LinhaResumo& l : linhas) {
+            const auto [textos, alturaLinha] =
+                linhaTabela({l.grupo->cnpj.isEmpty() ? QStringLiteral("(sem CNPJ)") : l.grupo->cnpj,
+                             l.grupo->listaEmpresas(), nomeTipo(l.figura->tipo),
+                             dinheiro(l.figura->valor), l.figura->e111, observacaoDoResumo(l)},
+                            false);
+            if (caber(alturaLinha))
+                desenharLinha(cabecalho, alturaCabecalho, true);
+            desenharLinha(textos, alturaLinha, false);
+        }
 
-        // The chart: one pair of bars per group, below the table to the page's end.
-        y += 6 * mm;
-        const QRectF area(14 * mm, y + 8 * mm, pagina.width() - 16 * mm,
-                          pagina.height() - y - 20 * mm);
-        if (area.height() > 20 * mm && !linhas.empty()) {
+        // The chart: a bar per group and kind, each on a line of its own with its group and
+        // its figure beside it, so that no text meets another whatever the figures.
+        if (!linhas.empty()) {
+            y += 6 * mm;
+            caber(7 * mm + 3 * altura);
             p.setFont(negrito);
             p.drawText(QRectF(0, y, pagina.width(), 7 * mm), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("ICMS a estornar por grupo"));
+            y += 8 * mm;
+            p.setFont(texto);
+            const QFontMetricsF medidas(texto, &pdf);
+            const double rotulo = 0.22 * pagina.width(), valor = 0.14 * pagina.width();
+            const double inicio = rotulo + 2 * mm;
+            const double largura = pagina.width() - inicio - valor - 4 * mm;
             double maior = 0, menor = 0;
             for (const LinhaResumo& l : linhas) {
-                const double v =
-                    l.figura->valor.rounded(2).toString().toDouble(); // a bar's height only
+                // A bar's length only; the figure printed beside it is exact.
+                const double v = l.figura->valor.rounded(2).toString().toDouble();
                 maior = std::max(maior, v);
                 menor = std::min(menor, v);
             }
             if (maior - menor <= 0)
                 maior = 1;
-            const double escala = area.height() / (maior - menor);
-            const double zero = area.top() + maior * escala;
-            p.setPen(QPen(Qt::black, 0));
-            p.drawLine(QPointF(area.left(), zero), QPointF(area.right(), zero));
-            p.drawLine(QPointF(area.left(), area.top()), QPointF(area.left(), area.bottom()));
-            std::map<int, std::vector<const LinhaResumo*>> porGrupo;
-            std::vector<int> ordem;
-            for (const LinhaResumo& l : linhas) {
-                if (!porGrupo.count(l.grupo->codigo()))
-                    ordem.push_back(l.grupo->codigo());
-                porGrupo[l.grupo->codigo()].push_back(&l);
-            }
-            const double passo = area.width() / double(ordem.size());
+            const double escala = largura / (maior - menor);
+            const double zero = inicio - menor * escala;
             const QColor cores[] = {QColor(46, 110, 180), QColor(220, 140, 40)};
-            p.setFont(texto);
-            for (size_t i = 0; i < ordem.size(); ++i) {
-                const auto& doGrupo = porGrupo[ordem[i]];
-                const double largura = passo * 0.7 / double(std::max<size_t>(doGrupo.size(), 1));
-                double x = area.left() + passo * double(i) + passo * 0.15;
-                for (const LinhaResumo* l : doGrupo) {
-                    const double v = l->figura->valor.rounded(2).toString().toDouble();
-                    const QRectF barra(x, std::min(zero, zero - v * escala), largura,
-                                       std::abs(v * escala));
-                    p.fillRect(barra, cores[l->figura->tipo == QLatin1String("credito") ? 1 : 0]);
-                    p.drawText(QRectF(x - passo, barra.top() - 5 * mm, largura + 2 * passo, 5 * mm),
-                               Qt::AlignHCenter | Qt::AlignBottom, dinheiro(l->figura->valor));
-                    x += largura;
-                }
-                const Grupo& g = *doGrupo.front()->grupo;
-                p.drawText(
-                    QRectF(area.left() + passo * double(i), area.bottom() + mm, passo, 5 * mm),
-                    Qt::AlignHCenter | Qt::AlignTop,
-                    g.cnpj.isEmpty() ? QStringLiteral("empresa %1").arg(g.codigo()) : g.cnpj);
+            const double linha = altura;
+            for (const LinhaResumo& l : linhas) {
+                caber(linha);
+                const Grupo& g = *l.grupo;
+                const QString nome =
+                    (g.cnpj.isEmpty() ? QStringLiteral("empresa %1").arg(g.codigo()) : g.cnpj) +
+                    u' ' +
+                    (l.figura->tipo == QLatin1String("credito") ? QStringLiteral("crédito")
+                                                                : QStringLiteral("consumo"));
+                p.drawText(QRectF(0, y, rotulo, linha), Qt::AlignRight | Qt::AlignVCenter,
+                           medidas.elidedText(nome, Qt::ElideMiddle, rotulo));
+                const double v = l.figura->valor.rounded(2).toString().toDouble();
+                const QRectF barra(std::min(zero, zero + v * escala), y + linha * 0.2,
+                                   std::abs(v * escala), linha * 0.6);
+                p.fillRect(barra, cores[l.figura->tipo == QLatin1String("credito") ? 1 : 0]);
+                p.setPen(QPen(Qt::black, 0));
+                p.drawLine(QPointF(zero, y), QPointF(zero, y + linha));
+                p.drawText(QRectF(pagina.width() - valor, y, valor, linha),
+                           Qt::AlignRight | Qt::AlignVCenter, dinheiro(l.figura->valor));
+                y += linha;
             }
             // The legend.
-            double x = area.left();
+            caber(2 * altura);
+            y += altura * 0.5;
+            double x = inicio;
             for (int c = 0; c < 2; ++c) {
-                const QRectF amostra(x, area.bottom() + 7 * mm, 4 * mm, 3 * mm);
+                const QRectF amostra(x, y + altura * 0.25, 4 * mm, altura * 0.5);
                 p.fillRect(amostra, cores[c]);
                 const QString nome = nomeTipo(QString::fromLatin1(c == 0 ? "consumo" : "credito"));
-                p.drawText(QRectF(x + 5 * mm, area.bottom() + 6 * mm, 80 * mm, 5 * mm),
-                           Qt::AlignLeft | Qt::AlignVCenter, nome);
+                p.drawText(QRectF(x + 5 * mm, y, 80 * mm, altura), Qt::AlignLeft | Qt::AlignVCenter,
+                           nome);
                 x += 80 * mm;
             }
         }

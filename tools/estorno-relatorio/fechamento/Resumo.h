@@ -1,7 +1,8 @@
 #pragma once
 // What the close leaves beside the groups for the fiscal manager: resumo.csv (one line per
-// group and kind, the filed figure in cents) and resumo.pdf (one page: the same table and a bar
-// chart of the figures). Amounts come from exact decimals, never through floating point.
+// group and kind, the filed figure in cents) and resumo.pdf (one page for a few groups: the same
+// table and a bar chart of the figures, going on on further pages for many). Amounts come from
+// exact decimals, never through floating point.
 #include "reports/estorno/Periodo.h"
 #include "tools/estorno-relatorio/fechamento/Grupos.h"
 #include "tools/estorno-relatorio/fechamento/RegistroGrupo.h"

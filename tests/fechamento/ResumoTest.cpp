@@ -55,6 +55,10 @@ TEST(Resumo, TheWidestValuesPrintWholeAndApart) {
         escreverResumoPdf(pdf, {2026, QStringLiteral("12")}, dados.linhas,
                           QStringLiteral("usuario_com_um_nome_muito_comprido_de_sessenta_e_tres_"
                                          "caracteres"));
+        // Kept to be looked at, when asked.
+        if (const QString amostras = qEnvironmentVariable("ESTORNO_SAMPLE_DIR");
+            !amostras.isEmpty())
+            QFile::copy(pdf, QStringLiteral("%1/resumo-%2-grupos.pdf").arg(amostras).arg(quantos));
         for (const QString& s : palavrasSobrepostas(pdf))
             ADD_FAILURE() << quantos << " grupos: " << s.toStdString();
         for (const QString& s : palavrasForaDaArea(pdf, 20))
@@ -66,6 +70,8 @@ TEST(Resumo, TheWidestValuesPrintWholeAndApart) {
                 palavras << w.texto;
         EXPECT_TRUE(palavras.contains(QStringLiteral("999.999.999,99"))) << quantos;
         EXPECT_TRUE(palavras.contains(QStringLiteral("-999.999.999,99"))) << quantos;
+        // A note wraps between words: "E111" is never cut in two.
+        EXPECT_FALSE(palavras.contains(QStringLiteral("E11"))) << quantos;
         // A file name is never broken in two: shortened, it keeps its end.
         for (const QString& w : palavras) {
             if (w.contains(QStringLiteral("empresa-")) && w.contains(u'/')) {

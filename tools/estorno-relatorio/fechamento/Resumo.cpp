@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextOption>
 #include <algorithm>
 
 using plat::report::Decimal;
@@ -131,6 +132,13 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
                                      QStringLiteral("Tipo"), QStringLiteral("ICMS a estornar"),
                                      QStringLiteral("E111"), QStringLiteral("Observação")};
         const double altura = QFontMetricsF(texto, &pdf).height() * 1.5;
+        // Notes wrap between words ("E111" stays whole), and inside a word only when it is
+        // longer than the cell.
+        const auto quebra = [](Qt::Alignment alinhamento) {
+            QTextOption opcao(alinhamento);
+            opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            return opcao;
+        };
         // A file name, a CNPJ or a list of companies is never broken: shortened with an
         // ellipsis in the middle when it does not fit; the notes wrap between words, and
         // inside a word longer than the cell. The row grows to its tallest cell, and a row
@@ -146,11 +154,11 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
                     textos[c] = medidas.elidedText(textos.value(c), Qt::ElideMiddle, w);
                     continue;
                 }
-                const QRectF caixa(0, 0, w, 1e6);
-                alturaLinha = std::max(
-                    alturaLinha,
-                    medidas.boundingRect(caixa, Qt::TextWrapAnywhere, textos.value(c)).height() +
-                        altura * 0.5);
+                alturaLinha =
+                    std::max(alturaLinha, p.boundingRect(QRectF(0, 0, w, 1e6), textos.value(c),
+                                                         quebra(Qt::AlignLeft))
+                                                  .height() +
+                                              altura * 0.5);
             }
             return std::pair{textos, alturaLinha};
         };
@@ -163,10 +171,13 @@ void escreverResumoPdf(const QString& arquivo, const Estorno::Periodo& periodo,
             for (int c = 0; c < 6; ++c) {
                 const double w = larguras[c] * pagina.width();
                 const QRectF celula(x + mm, y, w - 2 * mm, alturaLinha);
-                p.drawText(celula,
-                           (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
-                               (c == 5 ? Qt::TextWrapAnywhere : Qt::TextSingleLine),
-                           textos.value(c));
+                if (c == 5)
+                    p.drawText(celula, textos.value(c), quebra(Qt::AlignLeft | Qt::AlignVCenter));
+                else
+                    p.drawText(celula,
+                               (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
+                                   Qt::TextSingleLine,
+                               textos.value(c));
                 x += w;
             }
             y += alturaLinha;

@@ -13,17 +13,18 @@ _estorno_relatorio() {
         --mes)
             mapfile -t COMPREPLY < <(compgen -W "00 01 02 03 04 05 06 07 08 09 10 11 12" -- "$cur")
             return ;;
-        --pdf|--csv|--xlsx|--efd)
+        --pdf|--csv|--xlsx|--efd|--aplicar-efd|--saida-efd|--verificar-efd)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
-        --pasta)
+        --pasta|--pasta-efd)
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return ;;
         --empresa|--empresas|--ano|--paralelo)
             return ;;
     esac
     local opcoes="--empresa --ano --mes --tipo --forma --pdf --csv --xlsx --efd
-        --fechamento --conferir --pasta --paralelo --empresas --refazer
+        --aplicar-efd --saida-efd --e113 --omitir-faltantes --verificar-efd
+        --fechamento --conferir --pasta --paralelo --empresas --refazer --pasta-efd
         --verificar-banco --atualizar-banco --versao-banco --version --help"
     mapfile -t COMPREPLY < <(compgen -W "$opcoes" -- "$cur")
 }

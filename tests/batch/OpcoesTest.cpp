@@ -39,6 +39,33 @@ TEST(Opcoes, EachModeReadsItsArguments) {
     EXPECT_EQ(e111.modo, Modo::LinhaE111);
     EXPECT_EQ(e111.efd, QStringLiteral("e"));
 
+    const Opcoes aplicar =
+        lerOpcoes(argv({"--aplicar-efd", "erp.txt", "--saida-efd", "-", "--empresa", "1", "--ano",
+                        "26", "--mes", "5", "--e113", "--omitir-faltantes"}));
+    EXPECT_EQ(aplicar.modo, Modo::AplicarEfd);
+    EXPECT_EQ(aplicar.efdEntrada, QStringLiteral("erp.txt"));
+    EXPECT_EQ(aplicar.efdSaida, QStringLiteral("-"));
+    EXPECT_EQ(aplicar.empresa, 1);
+    EXPECT_EQ(aplicar.ano, QStringLiteral("26"));
+    EXPECT_EQ(aplicar.mes, QStringLiteral("05"));
+    EXPECT_TRUE(aplicar.e113);
+    EXPECT_TRUE(aplicar.omitirFaltantes);
+    const Opcoes semE113 = lerOpcoes(argv({"--aplicar-efd", "a.txt", "--saida-efd", "a.txt",
+                                           "--empresa", "1", "--ano", "2026", "--mes", "12"}));
+    EXPECT_FALSE(semE113.e113);
+    EXPECT_FALSE(semE113.omitirFaltantes);
+
+    const Opcoes verificar = lerOpcoes(argv({"--verificar-efd", "erp.txt"}));
+    EXPECT_EQ(verificar.modo, Modo::VerificarEfd);
+    EXPECT_EQ(verificar.efdEntrada, QStringLiteral("erp.txt"));
+
+    const Opcoes fecharEfd = lerOpcoes(argv({"--fechamento", "--ano", "2026", "--mes", "05",
+                                             "--pasta", "f", "--pasta-efd", "erp", "--e113"}));
+    EXPECT_EQ(fecharEfd.modo, Modo::Fechamento);
+    EXPECT_EQ(fecharEfd.pastaEfd, QStringLiteral("erp"));
+    EXPECT_TRUE(fecharEfd.e113);
+    EXPECT_FALSE(fecharEfd.omitirFaltantes);
+
     const Opcoes fechar =
         lerOpcoes(argv({"--fechamento", "--ano", "26", "--mes", "08", "--pasta", "/srv/f",
                         "--empresas", "3, 1,3", "--paralelo", "4", "--refazer"}));
@@ -124,6 +151,62 @@ TEST(Opcoes, BadArgumentsAreRefusedWithTheirMessage) {
         {{"--conferir", "--ano", "2026", "--mes", "03", "--refazer"}, "--refazer é só"},
         {{"--fechamento-grupo", "1", "--ano", "2026", "--mes", "03", "--tipo", "consumo"},
          "--fechamento-grupo é só para o fechamento"},
+        // The EFD file: applying it, checking it, and the close's folder of files.
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--ano", "2026", "--mes", "05"},
+         "--empresa é obrigatório"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--mes", "05"},
+         "--ano é obrigatório"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026"},
+         "--aplicar-efd precisa de um mês de 01 a 12"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "00"},
+         "--aplicar-efd precisa de um mês de 01 a 12"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "20x6", "--mes",
+          "05"},
+         "--ano deve ser um ano"},
+        {{"--aplicar-efd", "e", "--empresa", "1", "--ano", "2026", "--mes", "05"},
+         "precisa de --saida-efd"},
+        {{"--aplicar-efd", "", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05"},
+         "--aplicar-efd precisa do nome do arquivo"},
+        {{"--aplicar-efd", "-", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05"},
+         "não a entrada padrão"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05", "--tipo", "consumo"},
+         "--aplicar-efd não se combina com --tipo"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05", "--pdf", "a.pdf"},
+         "--aplicar-efd não se combina com --pdf"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05", "--omitir-faltantes"},
+         "--omitir-faltantes só vale com --e113"},
+        {{"--aplicar-efd", "e", "--saida-efd", "s", "--empresa", "1", "--ano", "2026", "--mes",
+          "05", "--tipo", "consumo", "--efd", "x"},
+         "--aplicar-efd e --efd não se combinam"},
+        {{"--aplicar-efd", "e", "--verificar-efd", "e"}, "não se combinam"},
+        {{"--verificar-efd", ""}, "--verificar-efd precisa do nome do arquivo"},
+        {{"--verificar-efd", "e", "--empresa", "1"},
+         "--verificar-efd não se combina com --empresa"},
+        {{"--verificar-efd", "e", "--e113"}, "--verificar-efd não se combina com --e113"},
+        {{"--empresa", "1", "--ano", "2026", "--mes", "03", "--tipo", "consumo", "--forma",
+          "sintetico", "--pdf", "a", "--e113"},
+         "--e113 é só do --aplicar-efd"},
+        {{"--empresa", "1", "--ano", "2026", "--mes", "03", "--tipo", "consumo", "--efd", "e",
+          "--saida-efd", "s"},
+         "--saida-efd é só do --aplicar-efd"},
+        {{"--empresa", "1", "--ano", "2026", "--mes", "03", "--tipo", "consumo", "--efd", "e",
+          "--pasta-efd", "erp"},
+         "--pasta-efd é só do --fechamento"},
+        {{"--fechamento", "--ano", "2026", "--mes", "03", "--pasta", "x", "--e113"},
+         "--e113 é só do --aplicar-efd"},
+        {{"--fechamento", "--ano", "2026", "--mes", "03", "--pasta", "x", "--pasta-efd", "erp",
+          "--omitir-faltantes"},
+         "--omitir-faltantes só vale com --e113"},
+        {{"--fechamento", "--ano", "2026", "--mes", "03", "--pasta", "x", "--pasta-efd", ""},
+         "--pasta-efd precisa do nome da pasta"},
+        {{"--conferir", "--ano", "2026", "--mes", "03", "--pasta-efd", "erp"},
+         "--pasta-efd é só do --fechamento"},
     };
     for (const auto& [args, mensagem] : ruins) {
         const QStringList a = argv(args);

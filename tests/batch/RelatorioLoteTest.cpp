@@ -114,8 +114,10 @@ TEST_F(RelatorioLote, HelpAndBadArguments) {
     // In the user's language, Qt's own parts of the help included.
     const Resultado ajuda = rodar({QStringLiteral("--help")});
     EXPECT_EQ(ajuda.codigo, 0);
-    for (const char* parte : {"Uso: ", "[opções]", "Opções:", "Mostra esta ajuda.",
-                              "--empresa <código>", "Ano calendário.", "--pdf <arquivo>"})
+    for (const char* parte :
+         {"Uso: ", "[opções]", "Opções:", "Mostra esta ajuda.", "--empresa <código>",
+          "Ano calendário (dois dígitos", "--pdf <arquivo>", "--aplicar-efd <arquivo>",
+          "--verificar-efd <arquivo>", "--pasta-efd <pasta>"})
         EXPECT_TRUE(ajuda.saida.contains(QString::fromUtf8(parte))) << parte << "\n"
                                                                     << ajuda.saida.toStdString();
 

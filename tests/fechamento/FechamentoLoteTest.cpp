@@ -116,11 +116,11 @@ TEST_F(FechamentoLote, SummaryHasTheBatchToolsSyntheticFigures) {
     QStringList linhas = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(linhas.isEmpty());
     EXPECT_EQ(linhas.takeFirst(),
-              QStringLiteral("CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO"));
+              QStringLiteral("CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO,EFD"));
     ASSERT_EQ(linhas.size(), 8);
     static const QRegularExpression campos(
         QStringLiteral("^([^,]*),(\"[0-9,]+\"|[0-9]+),(consumo|credito),(-?[0-9]+(\\.[0-9]+)?),"
-                       "([^,]*),(.*)$"));
+                       "([^,]*),(.*),([^,]*)$"));
     int comValor = 0;
     for (const QString& linha : linhas) {
         const auto m = campos.match(linha);

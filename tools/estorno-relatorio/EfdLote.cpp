@@ -1,7 +1,11 @@
 #include "tools/estorno-relatorio/EfdLote.h"
 
+#include "platform/db/PgNative.h"
 #include "platform/report/OutputFile.h"
 #include "reports/estorno/AjusteE111.h"
+#include "tools/estorno-relatorio/AcompanhamentoLote.h"
+#include "tools/estorno-relatorio/ConexaoLote.h"
+#include "tools/estorno-relatorio/efd/EfdDoMes.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,4 +44,18 @@ int escreverEfd(int empresa, int ano, const QString& mes, bool estornoCredito,
         resumo, "%s\n",
         qPrintable(QStringLiteral("VL_ESTORNOS_CRED do E110: %1").arg(Estorno::valorEfd(total))));
     return 0;
+}
+
+Saida executarAplicarEfd(const Opcoes& opcoes) {
+    const auto modulo = abrirConexao();
+    const Estorno::Periodo periodo = periodoDasOpcoes(opcoes);
+    const AcompanhamentoLote acompanhamento(
+        plat::db::nativeConnection(modulo->Database1->connection()));
+    return Saida(Estorno::Efd::aplicarEfdDoMes(opcoes.empresa, periodo.ano, periodo.mes,
+                                               opcoes.efdEntrada, opcoes.efdSaida,
+                                               {opcoes.e113, opcoes.omitirFaltantes}));
+}
+
+Saida executarVerificarEfd(const Opcoes& opcoes) {
+    return Saida(Estorno::Efd::verificarArquivoEfd(opcoes.efdEntrada));
 }

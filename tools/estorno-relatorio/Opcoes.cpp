@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -39,6 +40,27 @@ QList<QCommandLineOption> opcoes() {
              "Grava a linha E111 do mês (EFD ICMS/IPI) neste arquivo; pede --mes 01 a 12 e "
              "dispensa --forma."),
          QStringLiteral("arquivo")},
+        {QStringLiteral("aplicar-efd"),
+         QStringLiteral("Lê o arquivo da EFD ICMS/IPI que o ERP gerou para a empresa e o mês "
+                        "(--empresa, --ano, --mes 01 a 12), verifica-o e grava em --saida-efd o "
+                        "arquivo com as linhas E111 de cada tipo de estorno configurado, o E110 e "
+                        "o E116 refeitos; nada é gravado quando a entrada ou a saída tem "
+                        "problemas."),
+         QStringLiteral("arquivo")},
+        {QStringLiteral("saida-efd"),
+         QStringLiteral("Arquivo gravado por --aplicar-efd (pode ser o de entrada; - para a saída "
+                        "padrão)."),
+         QStringLiteral("arquivo")},
+        {QStringLiteral("e113"),
+         QStringLiteral("Com --aplicar-efd ou --pasta-efd: grava também os documentos de cada "
+                        "ajuste (E113), do relatório analítico do mês.")},
+        {QStringLiteral("omitir-faltantes"),
+         QStringLiteral("Com --e113: deixa de fora os documentos que o arquivo não tem, em vez de "
+                        "não gravar nada.")},
+        {QStringLiteral("verificar-efd"),
+         QStringLiteral("Verifica um arquivo da EFD ICMS/IPI: mostra cada problema com o número "
+                        "da sua linha e sai com 1; nada mostra num arquivo sem problemas."),
+         QStringLiteral("arquivo")},
         {QStringLiteral("verificar-banco"),
          QStringLiteral("Verifica se o banco tem tudo o que os relatórios precisam (objetos e "
                         "colunas do sistema hospedeiro, objetos do plug-in, índices "
@@ -68,6 +90,11 @@ QList<QCommandLineOption> opcoes() {
          QStringLiteral("lista")},
         {QStringLiteral("refazer"),
          QStringLiteral("Fecha de novo um mês já fechado, substituindo o fechamento anterior.")},
+        {QStringLiteral("pasta-efd"),
+         QStringLiteral("Com --fechamento: pasta dos arquivos da EFD ICMS/IPI gerados pelo ERP; "
+                        "o do CNPJ e do mês de cada grupo é aplicado e gravado na pasta do grupo "
+                        "(um grupo sem arquivo é anotado no resumo)."),
+         QStringLiteral("pasta")},
     };
     // The close runs each group in a process of its own through these.
     for (const auto& [nome, valor] :
@@ -85,16 +112,18 @@ QList<QCommandLineOption> opcoes() {
 void prepararParser(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Calcula um dos relatórios do \"Relatório de Estornos\" e o grava em PDF, ou grava as "
-        "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd); ou fecha "
-        "o mês de todos os grupos de CNPJ (--fechamento) e confere um mês fechado "
-        "(--conferir).\n"
+        "linhas em CSV ou XLSX; ou grava a linha E111 do mês da EFD ICMS/IPI (--efd), aplica os "
+        "ajustes do mês ao arquivo da EFD do ERP (--aplicar-efd) e verifica um arquivo da EFD "
+        "(--verificar-efd); ou fecha o mês de todos os grupos de CNPJ (--fechamento) e confere "
+        "um mês fechado (--conferir).\n"
         "A conexão é configurada em camadas, cada valor vindo da última que o tem: "
         "/etc/estorno/estorno.ini, ~/.config/estorno/estorno.ini (onde fica a senha do papel, "
         "com modo 0600) e as variáveis ESTORNO_*; ESTORNO_CONFIG indica o único arquivo a "
         "ler (veja estorno-relatorio(1)).\n"
-        "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, 2 argumentos inválidos ou uma "
-        "empresa que não existe ou que o usuário não pode ver, ou um mês já fechado, 3 sem dados, "
-        "4 o mês conferido mudou desde o fechamento."));
+        "Saída: 0 feito, 1 erro do banco de dados ou de arquivo, ou problemas no arquivo da EFD, "
+        "2 argumentos inválidos ou uma empresa que não existe ou que o usuário não pode ver, um "
+        "mês já fechado, ou um arquivo da EFD que não é da empresa e do mês, 3 sem dados, 4 o mês "
+        "conferido mudou desde o fechamento."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions(opcoes());
@@ -132,6 +161,61 @@ QString lerAno(const QCommandLineParser& p, bool obrigatorio) {
     return ano;
 }
 
+// Refuses the first of these options that is set: it has no place in the mode named.
+void recusarCom(const QCommandLineParser& p, const char* modo,
+                std::initializer_list<const char*> outras) {
+    for (const char* outra : outras)
+        if (p.isSet(QString::fromLatin1(outra)))
+            throw ErroDeArgumento(QStringLiteral("--%1 não se combina com --%2")
+                                      .arg(QLatin1String(modo), QLatin1String(outra)));
+}
+
+// --e113 and --omitir-faltantes, where the mode applies an EFD file.
+void lerOpcoesEfd(const QCommandLineParser& p, Opcoes& o) {
+    o.e113 = p.isSet(QStringLiteral("e113"));
+    o.omitirFaltantes = p.isSet(QStringLiteral("omitir-faltantes"));
+    if (o.omitirFaltantes && !o.e113)
+        throw ErroDeArgumento(QStringLiteral("--omitir-faltantes só vale com --e113"));
+}
+
+void lerAplicarEfd(const QCommandLineParser& p, Opcoes& o) {
+    recusarCom(p, "aplicar-efd", {"tipo", "forma", "pdf", "csv", "xlsx", "pasta-efd"});
+    for (const char* obrigatorio : {"empresa", "ano"})
+        if (!p.isSet(QString::fromLatin1(obrigatorio)))
+            throw ErroDeArgumento(
+                QStringLiteral("--%1 é obrigatório (veja --help)").arg(QLatin1String(obrigatorio)));
+    o.empresa = inteiro(p, "empresa",
+                        QStringLiteral("--empresa deve ser o código de uma empresa (um número "
+                                       "inteiro)"));
+    o.ano = lerAno(p, true);
+    const auto mes = Estorno::Periodo::lerMes(p.value(QStringLiteral("mes")), false);
+    if (!p.isSet(QStringLiteral("mes")) || !mes)
+        throw ErroDeArgumento(
+            QStringLiteral("--aplicar-efd precisa de um mês de 01 a 12: a EFD é mensal"));
+    o.mes = *mes;
+    o.efdEntrada = p.value(QStringLiteral("aplicar-efd"));
+    o.efdSaida = p.value(QStringLiteral("saida-efd"));
+    if (o.efdEntrada.isEmpty())
+        throw ErroDeArgumento(QStringLiteral("--aplicar-efd precisa do nome do arquivo do ERP"));
+    // The file is read twice: once to check it and find what the adjustment needs, then to
+    // write.
+    if (o.efdEntrada == QLatin1String("-"))
+        throw ErroDeArgumento(QStringLiteral("--aplicar-efd lê o arquivo duas vezes: informe um "
+                                             "arquivo, não a entrada padrão"));
+    if (o.efdSaida.isEmpty())
+        throw ErroDeArgumento(QStringLiteral("--aplicar-efd precisa de --saida-efd ARQUIVO"));
+    lerOpcoesEfd(p, o);
+}
+
+void lerVerificarEfd(const QCommandLineParser& p, Opcoes& o) {
+    recusarCom(p, "verificar-efd",
+               {"empresa", "ano", "mes", "tipo", "forma", "pdf", "csv", "xlsx", "saida-efd", "e113",
+                "omitir-faltantes", "pasta", "pasta-efd"});
+    o.efdEntrada = p.value(QStringLiteral("verificar-efd"));
+    if (o.efdEntrada.isEmpty())
+        throw ErroDeArgumento(QStringLiteral("--verificar-efd precisa do nome do arquivo"));
+}
+
 void lerFechamento(const QCommandLineParser& p, Opcoes& o) {
     o.ano = lerAno(p, true);
     const auto mes = Estorno::Periodo::lerMes(p.value(QStringLiteral("mes")), false);
@@ -152,6 +236,14 @@ void lerFechamento(const QCommandLineParser& p, Opcoes& o) {
         throw ErroDeArgumento(QStringLiteral("--fechamento precisa de --pasta PASTA"));
     if (o.modo == Opcoes::Modo::Conferir && o.refazer)
         throw ErroDeArgumento(QStringLiteral("--refazer é só do --fechamento"));
+    if (p.isSet(QStringLiteral("pasta-efd"))) {
+        if (o.modo != Opcoes::Modo::Fechamento)
+            throw ErroDeArgumento(QStringLiteral("--pasta-efd é só do --fechamento"));
+        o.pastaEfd = p.value(QStringLiteral("pasta-efd"));
+        if (o.pastaEfd.isEmpty())
+            throw ErroDeArgumento(QStringLiteral("--pasta-efd precisa do nome da pasta"));
+        lerOpcoesEfd(p, o);
+    }
     if (o.modo == Opcoes::Modo::GrupoFechamento) {
         o.grupoEmpresa = inteiro(p, "fechamento-grupo",
                                  QStringLiteral("--fechamento-grupo é só para o fechamento"));
@@ -246,12 +338,38 @@ Opcoes lerOpcoes(const QStringList& argumentos) {
         o.modo = Opcoes::Modo::VersaoBanco;
         return o;
     }
-    const int fechamentos = int(p.isSet(QStringLiteral("fechamento"))) +
-                            int(p.isSet(QStringLiteral("conferir"))) +
-                            int(p.isSet(QStringLiteral("fechamento-grupo")));
-    if (fechamentos > 1)
-        throw ErroDeArgumento(QStringLiteral("--fechamento e --conferir não se combinam"));
-    if (fechamentos == 1) {
+    // One mode at a time.
+    QStringList modos;
+    for (const char* modo :
+         {"fechamento", "conferir", "fechamento-grupo", "aplicar-efd", "verificar-efd", "efd"})
+        if (p.isSet(QString::fromLatin1(modo)))
+            modos << QStringLiteral("--") + QString::fromLatin1(modo);
+    if (modos.size() > 1)
+        throw ErroDeArgumento(QStringLiteral("%1 e %2 não se combinam").arg(modos[0], modos[1]));
+    // What only applies an EFD file has no place elsewhere.
+    if (!p.isSet(QStringLiteral("aplicar-efd")) && !p.isSet(QStringLiteral("pasta-efd"))) {
+        if (p.isSet(QStringLiteral("saida-efd")))
+            throw ErroDeArgumento(QStringLiteral("--saida-efd é só do --aplicar-efd"));
+        for (const char* so : {"e113", "omitir-faltantes"})
+            if (p.isSet(QString::fromLatin1(so)) && !p.isSet(QStringLiteral("verificar-efd")))
+                throw ErroDeArgumento(
+                    QStringLiteral("--%1 é só do --aplicar-efd e do --fechamento com --pasta-efd")
+                        .arg(QLatin1String(so)));
+    }
+    if (p.isSet(QStringLiteral("aplicar-efd"))) {
+        o.modo = Opcoes::Modo::AplicarEfd;
+        lerAplicarEfd(p, o);
+        return o;
+    }
+    if (p.isSet(QStringLiteral("verificar-efd"))) {
+        o.modo = Opcoes::Modo::VerificarEfd;
+        lerVerificarEfd(p, o);
+        return o;
+    }
+    if (p.isSet(QStringLiteral("pasta-efd")) &&
+        (modos.isEmpty() || modos[0] == QLatin1String("--efd")))
+        throw ErroDeArgumento(QStringLiteral("--pasta-efd é só do --fechamento"));
+    if (!modos.isEmpty() && modos[0] != QLatin1String("--efd")) {
         o.modo = p.isSet(QStringLiteral("fechamento")) ? Opcoes::Modo::Fechamento
                  : p.isSet(QStringLiteral("conferir")) ? Opcoes::Modo::Conferir
                                                        : Opcoes::Modo::GrupoFechamento;

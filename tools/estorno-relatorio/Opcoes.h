@@ -13,6 +13,8 @@ struct Opcoes {
         Versao,
         Relatorio,       // one report as PDF, CSV or XLSX
         LinhaE111,       // --efd: the month's E111 line
+        AplicarEfd,      // --aplicar-efd: the month's adjustments written into an EFD file
+        VerificarEfd,    // --verificar-efd: the check of an EFD file on its own
         Fechamento,      // --fechamento
         Conferir,        // --conferir
         GrupoFechamento, // one group of a close, in a process of its own
@@ -32,11 +34,18 @@ struct Opcoes {
     bool analitico = false; // --forma analitico
     QString pdf, csv, xlsx, efd;
 
+    // --aplicar-efd and --verificar-efd (efdEntrada is the file checked).
+    QString efdEntrada, efdSaida;
+    // With --aplicar-efd, and with --pasta-efd in the close.
+    bool e113 = false;
+    bool omitirFaltantes = false;
+
     // The close and the check.
     QString pasta;
     int paralelo = 2;
     QList<int> empresas; // --empresas, sorted, each once; empty: every visible company
     bool refazer = false;
+    QString pastaEfd; // the ERP's EFD files, one per group: each applied into its group's folder
 
     // A group of the close (hidden options, set by the close itself).
     int grupoEmpresa = 0;

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "tools/estorno-relatorio/AcompanhamentoLote.h"
 #include "tools/estorno-relatorio/BancoLote.h"
+#include "tools/estorno-relatorio/EfdLote.h"
 #include "tools/estorno-relatorio/Opcoes.h"
 #include "tools/estorno-relatorio/RelatorioLote.h"
 #include "tools/estorno-relatorio/fechamento/FechamentoLote.h"
@@ -35,6 +36,10 @@ Saida executar(const Opcoes& opcoes) {
         return executarGrupoDoFechamento(opcoes);
     case Opcoes::Modo::LinhaE111:
         return executarLinhaE111(opcoes);
+    case Opcoes::Modo::AplicarEfd:
+        return executarAplicarEfd(opcoes);
+    case Opcoes::Modo::VerificarEfd:
+        return executarVerificarEfd(opcoes);
     case Opcoes::Modo::Relatorio:
         return executarRelatorio(opcoes);
     }

@@ -2,24 +2,20 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/report/OutputFile.h"
+#include "tools/estorno-relatorio/efd/EscritaEfd.h"
 #include "tools/estorno-relatorio/efd/LeitorLinhas.h"
+#include "tools/estorno-relatorio/efd/LeituraAjuste.h"
 #include "tools/estorno-relatorio/efd/LinhaEfd.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-#include <string>
-#include <unordered_map>
 
 namespace Estorno::Efd {
 
 namespace {
 
 using Desfecho = ResultadoAjuste::Desfecho;
-
-std::string_view campo(const std::vector<std::string_view>& c, size_t n) {
-    return n >= 1 && n <= c.size() ? c[n - 1] : std::string_view();
-}
 
 // What a field of the file cannot carry: its separator, control characters and anything
 // outside ISO-8859-1.
@@ -29,308 +25,6 @@ bool textoDoArquivo(const QString& t) {
             c.unicode() > 0xff)
             return false;
     return true;
-}
-
-std::string chaveDocumento(char operacao, std::string_view numero, std::string_view serie,
-                           std::string_view data) {
-    std::string k(1, operacao);
-    k += '|';
-    k += vista(numeroNormalizado(numero));
-    k += '|';
-    k += vista(numeroNormalizado(serie));
-    k += '|';
-    k += data;
-    return k;
-}
-
-// The line with some of its fields (by their number in the layout) replaced.
-QByteArray comCampos(std::string_view linha, const std::map<int, QByteArray>& novos) {
-    const auto c = campos(linha);
-    QByteArray t = "|";
-    for (size_t i = 0; i < c.size(); ++i) {
-        const auto it = novos.find(int(i + 1));
-        t += it != novos.end() ? it->second : bytes(c[i]);
-        t += '|';
-    }
-    return t;
-}
-
-// A document's C100 as the first reading found it.
-struct Achado {
-    int vezes = 0;
-    std::vector<qint64> linhas;
-    QByteArray codPart, codMod, ser, numDoc, dtDoc, chave;
-    std::vector<QByteArray> itens; // its C170 items that are among the document's
-};
-
-// The first reading: the check, and what the writing needs.
-struct Leitura {
-    VerificadorEfd verificador;
-    QByteArray fimPadrao = "\r\n";
-    std::vector<qint64> linhasE100;
-    QDate e100Inicio, e100Fim;
-    qint64 linhaE110 = 0;
-    FigurasE110 e110;
-    std::vector<qint64> linhasE116Icms; // COD_OR 000, ICMS to pay
-    qint64 valorE116Icms = 0;
-    int proprios = 0; // E111 lines of the owned codes
-    qint64 somaProprios = 0;
-    std::vector<Achado> achados; // per document
-};
-
-void ler(const QString& entrada, const AjusteDoMes& ajuste, const std::set<QByteArray>& codigos,
-         Leitura& l, qint64& linhas) {
-    std::unordered_map<std::string, std::vector<size_t>> procurados;
-    std::vector<std::vector<QByteArray>> itensProcurados;
-    if (ajuste.e113) {
-        l.achados.resize(ajuste.documentos.size());
-        for (size_t i = 0; i < ajuste.documentos.size(); ++i) {
-            const DocumentoE113& d = ajuste.documentos[i];
-            procurados[chaveDocumento(d.operacao == Operacao::Saida ? '1' : '0',
-                                      vista(d.numero.toLatin1()), vista(d.serie.toLatin1()),
-                                      vista(textoData(d.data)))]
-                .push_back(i);
-            std::vector<QByteArray> itens;
-            for (const QString& item : d.itens)
-                itens.push_back(item.toLatin1());
-            itensProcurados.push_back(itens);
-        }
-    }
-    const std::vector<size_t>* c100 = nullptr;
-    LeitorLinhas leitor(entrada);
-    std::string_view t, fim;
-    while (leitor.proxima(t, fim)) {
-        if (leitor.numero() == 1 && !fim.empty())
-            l.fimPadrao = bytes(fim);
-        l.verificador.linha(t);
-        const std::string_view reg = registro(t);
-        if (reg.empty())
-            continue;
-        if (reg[0] == 'C') {
-            if (procurados.empty())
-                continue;
-            if (reg == "C100") {
-                c100 = nullptr;
-                const auto c = campos(t);
-                const auto it = procurados.find(chaveDocumento(
-                    campo(c, 2) == "1" ? '1' : '0', campo(c, 8), campo(c, 7), campo(c, 10)));
-                if (it == procurados.end() || (campo(c, 2) != "0" && campo(c, 2) != "1"))
-                    continue;
-                c100 = &it->second;
-                for (size_t i : it->second) {
-                    Achado& a = l.achados[i];
-                    ++a.vezes;
-                    a.linhas.push_back(leitor.numero());
-                    a.codPart = bytes(campo(c, 4));
-                    a.codMod = bytes(campo(c, 5));
-                    a.ser = bytes(campo(c, 7));
-                    a.numDoc = bytes(campo(c, 8));
-                    a.chave = bytes(campo(c, 9));
-                    a.dtDoc = bytes(campo(c, 10));
-                    a.itens.clear();
-                }
-            } else if (reg == "C170" && c100) {
-                const std::string_view item = campo(campos(t), 3);
-                for (size_t i : *c100) {
-                    const auto& meus = itensProcurados[i];
-                    auto& achados = l.achados[i].itens;
-                    const auto igual = [&](const QByteArray& b) { return vista(b) == item; };
-                    if (std::any_of(meus.begin(), meus.end(), igual) &&
-                        std::none_of(achados.begin(), achados.end(), igual))
-                        achados.push_back(bytes(item));
-                }
-            }
-            continue;
-        }
-        c100 = nullptr;
-        if (reg[0] != 'E')
-            continue;
-        if (reg == "E100") {
-            l.linhasE100.push_back(leitor.numero());
-            const auto c = campos(t);
-            l.e100Inicio = data(campo(c, 2)).value_or(QDate());
-            l.e100Fim = data(campo(c, 3)).value_or(QDate());
-        } else if (reg == "E110") {
-            l.linhaE110 = leitor.numero();
-            const auto c = campos(t);
-            for (int n = 2; n <= 15; ++n)
-                l.e110.campo[size_t(n)] = centavos(campo(c, size_t(n))).value_or(0);
-        } else if (reg == "E111") {
-            const auto c = campos(t);
-            if (codigos.count(bytes(campo(c, 2)))) {
-                ++l.proprios;
-                l.somaProprios += centavos(campo(c, 4)).value_or(0);
-            }
-        } else if (reg == "E116") {
-            const auto c = campos(t);
-            if (campo(c, 2) == "000") {
-                l.linhasE116Icms.push_back(leitor.numero());
-                l.valorE116Icms = centavos(campo(c, 3)).value_or(0);
-            }
-        }
-    }
-    linhas = leitor.numero();
-}
-
-// The second reading's output: the lines written, counted and checked as they go.
-class Escrita {
-public:
-    explicit Escrita(plat::report::OutputFile& arquivo) : m_arquivo(arquivo) {
-        m_buffer.reserve(Tamanho + 4096);
-    }
-
-    void linha(std::string_view texto, std::string_view fim) {
-        m_buffer.append(texto.data(), qsizetype(texto.size()));
-        m_buffer.append(fim.data(), qsizetype(fim.size()));
-        m_verificador.linha(texto);
-        ++m_linhas;
-        const std::string_view reg = registro(texto);
-        if (!reg.empty()) {
-            const quint32 chave = chaveRegistro(reg);
-            if (chave != m_ultimaChave || !m_ultimaContagem) {
-                auto [it, novo] = m_contagem.emplace(chave, 0);
-                if (novo)
-                    m_ordem.push_back(chave);
-                m_ultimaChave = chave;
-                m_ultimaContagem = &it->second;
-            }
-            ++*m_ultimaContagem;
-            if (reg[0] == 'E')
-                ++m_linhasE;
-        }
-        if (m_buffer.size() >= Tamanho)
-            descarregar();
-    }
-    void linha(const QByteArray& texto, std::string_view fim) { linha(vista(texto), fim); }
-
-    void descarregar() {
-        if (m_buffer.isEmpty())
-            return;
-        m_arquivo.write(m_buffer);
-        m_buffer.truncate(0); // keeps its room for the next lines
-        m_arquivo.raiseIfFailed();
-    }
-
-    qint64 linhas() const { return m_linhas; }
-    qint64 linhasE() const { return m_linhasE; }
-    qint64 contagem(quint32 chave) const {
-        const auto it = m_contagem.find(chave);
-        return it == m_contagem.end() ? 0 : it->second;
-    }
-    // Registers in the order they first appeared.
-    const std::vector<quint32>& ordem() const { return m_ordem; }
-    VerificadorEfd& verificador() { return m_verificador; }
-
-private:
-    static constexpr qsizetype Tamanho = qsizetype(1) << 20;
-    plat::report::OutputFile& m_arquivo;
-    QByteArray m_buffer;
-    VerificadorEfd m_verificador;
-    qint64 m_linhas = 0, m_linhasE = 0;
-    std::unordered_map<quint32, qint64> m_contagem;
-    std::vector<quint32> m_ordem;
-    quint32 m_ultimaChave = 0;
-    qint64* m_ultimaContagem = nullptr;
-};
-
-QByteArray nomeRegistro(quint32 chave) {
-    QByteArray t;
-    for (int s = 24; s >= 0; s -= 8)
-        t += char((chave >> s) & 0xff);
-    return t;
-}
-
-// Bloco 9 again from the counts of what was written before it: a 9900 for each register
-// present (a new one right after the 9900 of the register that came before it in the file),
-// none for a register no longer there, and 9990 and 9999.
-void escreverBloco9(Escrita& e, const std::vector<std::pair<QByteArray, QByteArray>>& bloco9,
-                    const QByteArray& fimPadrao) {
-    const quint32 k9900 = chaveRegistro("9900"), k9990 = chaveRegistro("9990"),
-                  k9999 = chaveRegistro("9999");
-    std::map<quint32, qint64> contagem;
-    for (quint32 k : e.ordem())
-        contagem[k] = e.contagem(k);
-    std::vector<quint32> ordem = e.ordem();
-    std::set<quint32> comLinha;
-    qint64 outras = 0; // block 9 lines besides 9900
-    for (const auto& [texto, fim] : bloco9) {
-        const std::string_view reg = registro(vista(texto));
-        const quint32 k = chaveRegistro(reg);
-        if (k == k9900) {
-            comLinha.insert(chaveRegistro(campo(campos(vista(texto)), 2)));
-            continue;
-        }
-        ++outras;
-        if (!contagem.count(k))
-            ordem.push_back(k);
-        ++contagem[k];
-    }
-    for (quint32 k : {k9900, k9990, k9999})
-        if (std::find(ordem.begin(), ordem.end(), k) == ordem.end())
-            ordem.push_back(k);
-    contagem[k9990] = 1;
-    contagem[k9999] = 1;
-    contagem[k9900] = 1; // present whatever else is
-    // New 9900 lines, each after the nearest register before it that keeps its line.
-    std::map<quint32, std::vector<quint32>> novosApos; // 0: before the first 9900
-    quint32 ancora = 0;
-    qint64 n9900 = 0;
-    for (quint32 k : ordem) {
-        if (comLinha.count(k)) {
-            ancora = k;
-            ++n9900;
-        } else {
-            novosApos[ancora].push_back(k);
-            ++n9900;
-        }
-    }
-    contagem[k9900] = n9900;
-    const qint64 linhasBloco9 = outras + n9900;
-
-    const auto linha9900 = [&](quint32 k) {
-        return "|9900|" + nomeRegistro(k) + '|' + QByteArray::number(contagem[k]) + '|';
-    };
-    bool inicio = false;
-    const auto novos = [&](quint32 apos) {
-        const auto it = novosApos.find(apos);
-        if (it != novosApos.end())
-            for (quint32 k : it->second)
-                e.linha(linha9900(k), vista(fimPadrao));
-    };
-    for (const auto& [texto, fim] : bloco9) {
-        const std::string_view t = vista(texto);
-        const quint32 k = chaveRegistro(registro(t));
-        if (k == k9900 || k == k9990) {
-            if (!inicio) {
-                novos(0);
-                inicio = true;
-            }
-        }
-        if (k == k9900) {
-            const auto c = campos(t);
-            const quint32 tipo = chaveRegistro(campo(c, 2));
-            if (!contagem.count(tipo) || contagem[tipo] == 0)
-                continue;
-            if (centavos(campo(c, 3)).value_or(-1) == contagem[tipo] * 100)
-                e.linha(t, vista(fim));
-            else
-                e.linha(comCampos(t, {{3, QByteArray::number(contagem[tipo])}}), vista(fim));
-            novos(tipo);
-        } else if (k == k9990) {
-            if (centavos(campo(campos(t), 2)).value_or(-1) == linhasBloco9 * 100)
-                e.linha(t, vista(fim));
-            else
-                e.linha(comCampos(t, {{2, QByteArray::number(linhasBloco9)}}), vista(fim));
-        } else if (k == k9999) {
-            const qint64 total = e.linhas() + 1;
-            if (centavos(campo(campos(t), 2)).value_or(-1) == total * 100)
-                e.linha(t, vista(fim));
-            else
-                e.linha(comCampos(t, {{2, QByteArray::number(total)}}), vista(fim));
-        } else {
-            e.linha(t, vista(fim));
-        }
-    }
 }
 
 QString periodoTexto(QDate a, QDate b) {
@@ -391,7 +85,7 @@ ResultadoAjuste aplicarAjuste(const QString& entrada, const QString& saida,
 
     ResultadoAjuste r;
     Leitura l;
-    ler(entrada, ajuste, codigos, l, r.linhasEntrada);
+    lerParaAjuste(entrada, ajuste, codigos, l, r.linhasEntrada);
     r.problemas = l.verificador.terminar();
     const Abertura& a = l.verificador.abertura();
 
@@ -555,7 +249,7 @@ ResultadoAjuste aplicarAjuste(const QString& entrada, const QString& saida,
     const qint64 linhaE116 = r.e116Mudou ? l.linhasE116Icms.front() : 0;
     plat::report::OutputFile arquivo(saida);
     arquivo.openOrRaise();
-    Escrita e(arquivo);
+    EscritaEfd e(arquivo);
     std::vector<std::pair<QByteArray, QByteArray>> bloco9;
     bool noE110 = false, pulando = false;
     LeitorLinhas leitor(entrada);

@@ -21,6 +21,21 @@ std::vector<std::string_view> campos(std::string_view linha) {
     }
 }
 
+std::string_view campo(const std::vector<std::string_view>& c, size_t n) {
+    return n >= 1 && n <= c.size() ? c[n - 1] : std::string_view();
+}
+
+QByteArray comCampos(std::string_view linha, const std::map<int, QByteArray>& novos) {
+    const auto c = campos(linha);
+    QByteArray t = "|";
+    for (size_t i = 0; i < c.size(); ++i) {
+        const auto it = novos.find(int(i + 1));
+        t += it != novos.end() ? it->second : bytes(c[i]);
+        t += '|';
+    }
+    return t;
+}
+
 std::string_view registro(std::string_view linha) {
     if (linha.size() < 6 || linha[0] != '|' || linha[5] != '|')
         return {};

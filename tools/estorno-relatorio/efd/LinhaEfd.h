@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,10 @@ namespace Estorno::Efd {
 // The fields of "|REG|a|b|": [0] is REG (field 01 of the layout), so field n is [n - 1].
 // Empty for a line that does not start and end with "|".
 std::vector<std::string_view> campos(std::string_view linha);
+// Field n of the layout from campos(), or empty when the line has fewer.
+std::string_view campo(const std::vector<std::string_view>& c, size_t n);
+// The line with some of its fields (by their number in the layout) replaced.
+QByteArray comCampos(std::string_view linha, const std::map<int, QByteArray>& novos);
 // The register of the line ("C170"), or empty when the line is not "|XXXX|...".
 std::string_view registro(std::string_view linha);
 // A register's name as the key of a count: its four characters.

@@ -7,6 +7,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "tools/estorno-relatorio/AcompanhamentoLote.h"
 #include "tools/estorno-relatorio/ConexaoLote.h"
+#include "tools/estorno-relatorio/fechamento/EfdDoFechamento.h"
 #include "tools/estorno-relatorio/fechamento/Execucao.h"
 #include "tools/estorno-relatorio/fechamento/FechamentoLote.h"
 #include "tools/estorno-relatorio/fechamento/Grupos.h"
@@ -89,6 +90,10 @@ void recusarFechado(const Estorno::Periodo& periodo, const Grupo& g) {
 } // namespace
 
 Saida executarFechamento(const Opcoes& opcoes) {
+    // A folder that is not there would leave every group without its file, as if noted.
+    if (!opcoes.pastaEfd.isEmpty() && !QFileInfo(opcoes.pastaEfd).isDir())
+        throw ErroDeArgumento(
+            QStringLiteral("--pasta-efd: a pasta \"%1\" não existe").arg(opcoes.pastaEfd));
     const auto modulo = abrirConexao();
     const Estorno::Periodo periodo = periodoDasOpcoes(opcoes);
     AcompanhamentoLote acompanhamento(conexao());
@@ -141,7 +146,7 @@ Saida executarFechamento(const Opcoes& opcoes) {
     qint64 total = 0;
     for (const Grupo& g : grupos)
         for (const Figura& f : figuras.at(g.codigo())) {
-            linhas.push_back({&g, &f});
+            linhas.push_back({&g, &f, {}, {}});
             total += f.linhas;
         }
     if (total == 0) {
@@ -149,6 +154,16 @@ Saida executarFechamento(const Opcoes& opcoes) {
                             "mês. Nada foi gravado.")
                  .arg(periodo.texto()));
         return Saida::SemDados;
+    }
+    if (!opcoes.pastaEfd.isEmpty()) {
+        std::map<int, EfdDoFechamento> efds;
+        const Saida efd = aplicarEfdsDoFechamento(grupos, periodo, mes.path(), opcoes, efds);
+        if (efd != Saida::Ok)
+            return efd;
+        for (LinhaResumo& l : linhas) {
+            l.efd = efds[l.grupo->codigo()].arquivo;
+            l.observacaoEfd = efds[l.grupo->codigo()].observacao;
+        }
     }
     const QString usuario = usuarioDaSessao();
     escreverResumoCsv(QDir(mes.path()).filePath(QStringLiteral("resumo.csv")), linhas);

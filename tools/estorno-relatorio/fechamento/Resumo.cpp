@@ -52,6 +52,8 @@ QString observacaoDoResumo(const LinhaResumo& l) {
     QStringList notas;
     if (!l.figura->observacao.isEmpty())
         notas << l.figura->observacao;
+    if (!l.observacaoEfd.isEmpty())
+        notas << l.observacaoEfd;
     if (l.grupo->mesmosDigitos)
         notas << QStringLiteral("outro grupo tem um CNPJ com os mesmos dígitos, escrito de outra "
                                 "forma: cada um tem sua pasta (%1)")
@@ -60,11 +62,13 @@ QString observacaoDoResumo(const LinhaResumo& l) {
 }
 
 void escreverResumoCsv(const QString& arquivo, const std::vector<LinhaResumo>& linhas) {
-    QByteArray texto = "CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO\r\n";
+    // EFD last: a reader of the earlier columns finds them where they were.
+    QByteArray texto = "CNPJ,EMPRESAS,TIPO,ICMS_ESTORNAR,E111,OBSERVACAO,EFD\r\n";
     for (const LinhaResumo& l : linhas)
         texto += QStringList{campoCsv(l.grupo->cnpj),  campoCsv(l.grupo->listaEmpresas()),
                              l.figura->tipo,           centavos(l.figura->valor),
-                             campoCsv(l.figura->e111), campoCsv(observacaoDoResumo(l))}
+                             campoCsv(l.figura->e111), campoCsv(observacaoDoResumo(l)),
+                             campoCsv(l.efd)}
                      .join(u',')
                      .toUtf8() +
                  "\r\n";

@@ -116,7 +116,7 @@ TEST_F(RelatorioLote, HelpAndBadArguments) {
     EXPECT_EQ(ajuda.codigo, 0);
     for (const char* parte :
          {"Uso: ", "[opções]", "Opções:", "Mostra esta ajuda.", "--empresa <código>",
-          "Ano calendário (dois dígitos", "--pdf <arquivo>", "--aplicar-efd <arquivo>",
+          "Ano calendário.", "--pdf <arquivo>", "--aplicar-efd <arquivo>",
           "--verificar-efd <arquivo>", "--pasta-efd <pasta>"})
         EXPECT_TRUE(ajuda.saida.contains(QString::fromUtf8(parte))) << parte << "\n"
                                                                     << ajuda.saida.toStdString();

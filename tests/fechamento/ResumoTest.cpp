@@ -41,7 +41,7 @@ struct Dados {
                                                       "não gerados; E111 não gerado: nada a "
                                                       "estornar no mês")
                                      : QString();
-                linhas.push_back({&grupo, &f});
+                linhas.push_back({&grupo, &f, {}, {}});
             }
         }
     }

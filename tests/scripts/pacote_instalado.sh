@@ -95,7 +95,8 @@ completa() {
 }
 [ "$(completa estorno-relatorio --tipo '')" = "consumo credito" ] || fail "completion of --tipo"
 [ "$(completa estorno-relatorio --forma a)" = "analitico" ] || fail "completion of --forma"
-[ "$(completa estorno-relatorio --verif)" = "--verificar-banco" ] || fail "completion of options"
+[ "$(completa estorno-relatorio --verificar-b)" = "--verificar-banco" ] || fail "completion of options"
+[ "$(completa estorno-relatorio --verif)" = "--verificar-efd --verificar-banco" ] || fail "completion of options"
 
 cd "$WORK"
 ESTORNO_USER_NAME=brexo_app "$TOOL" --verificar-banco >"$WORK/antes.txt" &&

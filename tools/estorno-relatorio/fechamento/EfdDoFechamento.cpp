@@ -20,6 +20,15 @@ Saida aplicarEfdsDoFechamento(const std::vector<Grupo>& grupos, const Estorno::P
                               std::map<int, EfdDoFechamento>& porGrupo) {
     const Estorno::Efd::OpcoesEfd efd{opcoes.e113, opcoes.omitirFaltantes};
     for (const Grupo& g : grupos) {
+        // The ERP's file names its establishment by the CNPJ's digits: two groups with the
+        // same digits would each write their own half of the month into a copy of one file.
+        if (g.mesmosDigitos) {
+            porGrupo[g.codigo()].observacao =
+                QStringLiteral("EFD não aplicada: outro grupo tem um CNPJ com os mesmos dígitos; "
+                               "corrija o cadastro das empresas para que o arquivo seja de um "
+                               "só grupo");
+            continue;
+        }
         // The file's name comes from the ERP's file, known once it is found: a name of the
         // step's own until then (the month's folder is hidden until the close is whole).
         const QString pastaGrupo = QDir(pastaMes).filePath(g.pasta);

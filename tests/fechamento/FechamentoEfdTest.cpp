@@ -102,5 +102,28 @@ TEST_F(FechamentoEfd, ARefusedFileStopsTheCloseWithNothingWritten) {
     EXPECT_TRUE(QFile::exists(raiz + QStringLiteral("/2026-06/11222333000181/EFD-junho.txt")));
 }
 
+// Company 125 written with the digits of group 1's CNPJ: two groups for the reports, one
+// establishment for the ERP's file. Each would write its own half of the month into a copy of
+// that file: the close leaves it alone for both, and says why.
+TEST_F(FechamentoEfd, GroupsWithTheSameDigitsLeaveTheFileAlone) {
+    gravar("julho.txt", juntar(doGrupo1(7)));
+    pg->execAdmin(QStringLiteral(
+        "UPDATE brexo_fis.empresa SET cgc = '11222333000181' WHERE codigo_empresa = 125"));
+    const QString raiz = pasta("dig");
+    const Resultado r =
+        rodar(fechar(raiz, QStringLiteral("07"), {"--empresas", "1,125", "--pasta-efd", erp()}));
+    pg->execAdmin(QStringLiteral(
+        "UPDATE brexo_fis.empresa SET cgc = '77.888.999/0001-81' WHERE codigo_empresa = 125"));
+    ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
+    const QString mes = raiz + QStringLiteral("/2026-07");
+    for (const char* grupo : {"/11222333000181-empresa-1", "/11222333000181-empresa-125"})
+        EXPECT_EQ(QDir(mes + QString::fromLatin1(grupo))
+                      .entryList({QStringLiteral("EFD*")}, QDir::Files | QDir::Hidden),
+                  QStringList())
+            << grupo;
+    const QString csv = QString::fromUtf8(conteudo(mes + QStringLiteral("/resumo.csv")));
+    EXPECT_EQ(csv.count(QStringLiteral("EFD não aplicada")), 4) << csv.toStdString();
+}
+
 } // namespace
 } // namespace fechamento_teste

@@ -71,8 +71,10 @@ Saida calcularGrupos(const std::vector<Grupo>& grupos, const Estorno::Periodo& p
     const Saida codigo = execucao.rodar(tarefas, paralelo, oque);
     if (codigo != Saida::Ok)
         return codigo;
+    // The close writes the documents as the records have them; the check compares them one
+    // by one.
     for (size_t i = 0; i < tarefas.size(); ++i)
-        for (Figura& f : lerRegistro(tarefas[i].saida, tarefas[i].nome))
+        for (Figura& f : lerRegistro(tarefas[i].saida, tarefas[i].nome, pastaMes.isEmpty()))
             figuras[grupos[i / 2].codigo()].push_back(std::move(f));
     return Saida::Ok;
 }

@@ -136,7 +136,7 @@ void gravarRegistro(qint64 id, const Estorno::Periodo& periodo, const QString& p
                   g.listaEmpresas().toUtf8(), tipoNoBanco(f.tipo), f.valor.toString().toLatin1(),
                   QByteArray::number(f.linhas), f.sha256});
             // The documents in one statement: a month may hold many thousands.
-            QByteArray linhas;
+            QByteArray linhas = documentosEmTexto(f.registro, f.tipo);
             for (const auto& [chave, d] : f.documentos)
                 linhas += d.id + '\t' + d.documento + '\t' + d.especie + '\t' + d.serie + '\t' +
                           d.parte.toString().toLatin1() + '\t' + QByteArray::number(d.linhas) +

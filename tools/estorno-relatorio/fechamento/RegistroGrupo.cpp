@@ -45,7 +45,8 @@ QByteArray escreverRegistro(const std::vector<Figura>& figuras) {
     return texto;
 }
 
-std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem) {
+std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem,
+                                bool comDocumentos) {
     const auto invalido = [&](const QString& porque) {
         return plat::Exception(
             QStringLiteral("O registro do grupo %1 não pôde ser lido: %2.").arg(deQuem, porque));
@@ -72,14 +73,16 @@ std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem) 
             f.observacao = QString::fromUtf8(c[6]);
             figuras.push_back(f);
         } else if (c.value(0) == "D" && c.size() == 9 && !figuras.empty()) {
-            Documento d{c[2],
-                        c[3],
-                        c[4],
-                        c[5],
-                        Decimal::parse(QString::fromLatin1(c[6])),
-                        c[7].toLongLong(),
-                        c[8]};
-            figuras.back().documentos.emplace(d.chave(), d);
+            if (comDocumentos) {
+                Documento d{c[2],
+                            c[3],
+                            c[4],
+                            c[5],
+                            Decimal::parse(QString::fromLatin1(c[6])),
+                            c[7].toLongLong(),
+                            c[8]};
+                figuras.back().documentos.emplace(d.chave(), d);
+            }
             ++documentos;
         } else if (c.value(0) == "fim" && c.size() == 3) {
             if (c[1].toLongLong() != qint64(figuras.size()) || c[2].toLongLong() != documentos)
@@ -91,5 +94,26 @@ std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem) 
     }
     if (!fim)
         throw invalido(QStringLiteral("está incompleto"));
+    if (!comDocumentos)
+        for (Figura& f : figuras)
+            f.registro = texto;
     return figuras;
+}
+
+QByteArray documentosEmTexto(const QByteArray& registro, const QString& tipo) {
+    const QByteArray prefixo = "D\t" + tipo.toUtf8() + '\t';
+    QByteArray texto;
+    qsizetype inicio = 0;
+    while (inicio < registro.size()) {
+        qsizetype fim = registro.indexOf('\n', inicio);
+        if (fim < 0)
+            fim = registro.size();
+        const QByteArrayView linha = QByteArrayView(registro).sliced(inicio, fim - inicio);
+        if (linha.startsWith(prefixo)) {
+            texto += linha.sliced(prefixo.size());
+            texto += '\n';
+        }
+        inicio = fim + 1;
+    }
+    return texto;
 }

@@ -18,8 +18,18 @@ struct Figura {
     QString e111; // the file, relative to the month's folder
     QString observacao;
     std::map<QByteArray, Documento> documentos;
+    // Read without its documents (see lerRegistro): the record as it came, from which the
+    // documents are taken as text when they are written to the database.
+    QByteArray registro;
 };
 
 QByteArray escreverRegistro(const std::vector<Figura>& figuras);
-// Raises plat::Exception for a record that is not whole or not of this version.
-std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem);
+// Raises plat::Exception for a record that is not whole or not of this version. Without
+// documentos, a figure keeps the record's text instead of a map of its documents: a month of
+// hundreds of thousands of documents in every group stays text until it is written.
+std::vector<Figura> lerRegistro(const QByteArray& texto, const QString& deQuem,
+                                bool documentos = true);
+// The documents of a kind as the record's text has them ("id, number, kind, series, part,
+// rows, sha256", tab between fields, LF after each): the D lines without their first two
+// fields.
+QByteArray documentosEmTexto(const QByteArray& registro, const QString& tipo);

@@ -1,7 +1,11 @@
 // What a group's process hands the close: read back whole or refused, with or without its
 // documents, and the documents as the record's text when they go to the database.
-#include "platform/app/Exceptions.h"
 #include "tools/estorno-relatorio/fechamento/RegistroGrupo.h"
+#include "platform/app/Exceptions.h"
+#include "tools/estorno-relatorio/fechamento/Sha256Compacto.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -37,18 +41,40 @@ TEST(RegistroGrupo, ReadsBackWhatWasWrittenWithOrWithoutItsDocuments) {
     ASSERT_EQ(semDocumentos.size(), 1u);
     EXPECT_TRUE(semDocumentos[0].documentos.empty());
     EXPECT_EQ(documentosEmTexto(semDocumentos[0].registro, QStringLiteral("credito")),
-              "7\t000123\tNFE\t1\t10.5\t2\t" + QByteArray(64, 'b') + "\n9\t000123\tNFE\t1\t10.5\t2\t" +
-                  QByteArray(64, 'b') + "\n");
+              "7\t000123\tNFE\t1\t10.5\t2\t" + QByteArray(64, 'b') +
+                  "\n9\t000123\tNFE\t1\t10.5\t2\t" + QByteArray(64, 'b') + "\n");
     EXPECT_TRUE(documentosEmTexto(semDocumentos[0].registro, QStringLiteral("consumo")).isEmpty());
 }
 
 TEST(RegistroGrupo, ARecordNotWholeOrOfAnotherVersionIsRefused) {
     const QByteArray texto = escreverRegistro({figura()});
     const QByteArray semFim = texto.left(texto.lastIndexOf("fim"));
-    const QByteArray outraVersao = QByteArray(texto).replace("estorno-registro\t2", "estorno-registro\t1");
+    const QByteArray outraVersao =
+        QByteArray(texto).replace("estorno-registro\t2", "estorno-registro\t1");
     const QByteArray contagem = QByteArray(texto).replace("fim\t1\t2", "fim\t1\t3");
     for (const QByteArray& ruim : {semFim, outraVersao, contagem, QByteArray()})
-        EXPECT_THROW(lerRegistro(ruim, QStringLiteral("g")), plat::Exception) << ruim.left(40).data();
+        EXPECT_THROW(lerRegistro(ruim, QStringLiteral("g")), plat::Exception)
+            << ruim.left(40).data();
+}
+
+// The documents' fingerprint is the standard SHA-256, whatever the pieces it is fed in:
+// every length around the block's edges, and long inputs in random pieces.
+TEST(Sha256Compacto, EqualsTheStandardDigest) {
+    QRandomGenerator aleatorio(20261218);
+    for (int tamanho : {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000, 100000}) {
+        QByteArray dados(tamanho, Qt::Uninitialized);
+        for (char& c : dados)
+            c = char(aleatorio.bounded(256));
+        Sha256Compacto sha;
+        for (qsizetype feito = 0; feito < dados.size();) {
+            const qsizetype pedaco =
+                std::min<qsizetype>(aleatorio.bounded(1, 150), dados.size() - feito);
+            sha.addData(QByteArrayView(dados).sliced(feito, pedaco));
+            feito += pedaco;
+        }
+        EXPECT_EQ(sha.result(), QCryptographicHash::hash(dados, QCryptographicHash::Sha256))
+            << tamanho;
+    }
 }
 
 } // namespace

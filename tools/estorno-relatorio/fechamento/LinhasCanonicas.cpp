@@ -46,22 +46,22 @@ void LinhasCanonicas::linha(const plat::db::Query& q) {
     };
     Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0, {}};
     Aberto& d = m_documentos[chave.chave()];
-    if (!d.hash) {
+    if (!d.iniciado) {
         d.documento = chave;
-        d.hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+        d.iniciado = true;
     }
     const QByteArray parte = campo(m_parte);
     if (!parte.isEmpty())
         d.documento.parte += Decimal::parse(QString::fromLatin1(parte));
     ++d.documento.linhas;
-    d.hash->addData(m_linhaDocumento);
+    d.hash.addData(m_linhaDocumento);
 }
 
 std::map<QByteArray, Documento> LinhasCanonicas::documentos() const {
     std::map<QByteArray, Documento> feitos;
     for (const auto& [chave, aberto] : m_documentos) {
         Documento d = aberto.documento;
-        d.sha256 = aberto.hash->result().toHex();
+        d.sha256 = Sha256Compacto(aberto.hash).result().toHex();
         feitos.emplace(chave, d);
     }
     return feitos;

@@ -4,6 +4,7 @@
 // order) with their SHA-256, and each document's part of the month with the SHA-256 of its
 // own rows.
 #include "platform/report/Decimal.h"
+#include "tools/estorno-relatorio/fechamento/Sha256Compacto.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -42,7 +43,8 @@ public:
 private:
     struct Aberto {
         Documento documento;
-        std::unique_ptr<QCryptographicHash> hash;
+        Sha256Compacto hash; // in the node: one allocation a document
+        bool iniciado = false;
     };
     void preparar(const plat::db::Query& q);
 

@@ -116,38 +116,6 @@ bool escreverPdf(const Estorno::Relatorio& escolha, int empresa, int ano, const 
     return true;
 }
 
-int escreverXlsx(const Estorno::Relatorio& escolha, int empresa, int ano, const QString& mes,
-                 const QString& arquivo, AcompanhamentoLote& acompanhamento, const QString& ateMes,
-                 const std::function<void(const plat::db::Query&)>& aCadaLinha) {
-    auto layout = escolha.criarLayout();
-    const QString mesConsulta = ateMes.isEmpty() ? mes : QStringLiteral("00");
-    Estorno::preencherCabecalho(escolha, *layout, textoEmpresa(empresa), QString::number(ano),
-                                textoMes(ateMes.isEmpty() ? mes : ateMes));
-    plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
-    Estorno::vincularParametros(consulta, empresa, ano, mesConsulta);
-    if (ateMes.isEmpty()) {
-        // Rows as the server sends them, never held whole.
-        consulta.setUnidirectional(true);
-        consulta.open();
-        if (consulta.isEmpty())
-            return 0;
-        layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
-        layout->pipeline().setSource(std::make_unique<LinhasObservadas>(&consulta, aCadaLinha));
-        return plat::report::XlsxWriter::write(arquivo, *layout);
-    }
-    consulta.open();
-    acompanhamento.linhas(consulta.recordCount());
-    MesesAte linhas(&consulta, ateMes.toInt());
-    plat::report::XlsxWriter::Parameters parametros = layout->parameters;
-    parametros.emplace_back(QStringLiteral("Meses"), QStringLiteral("01 a %1").arg(ateMes));
-    parametros.emplace_back(QStringLiteral("Gerado em"), QDateTime::currentDateTime());
-    const QString valor = QString::fromLatin1(escolha.colunaDoValor);
-    return plat::report::XlsxWriter::write(
-        arquivo, linhas, plat::report::XlsxWriter::displayFormats(*layout), parametros,
-        {QStringLiteral("ICMS a Estornar"), QStringLiteral("MES_EXTENSO"), valor});
-}
-
 int escreverAnaliticoDoMes(const Estorno::Relatorio& escolha, int empresa, int ano,
                            const QString& mes, const QString& xlsx, const QString& pdf,
                            AcompanhamentoLote& acompanhamento,

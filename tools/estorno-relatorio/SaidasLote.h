@@ -26,15 +26,6 @@ QString textoMes(const QString& mes);
 bool escreverPdf(const Estorno::Relatorio& relatorio, int empresa, int ano, const QString& mes,
                  const QString& arquivo, AcompanhamentoLote& acompanhamento);
 
-// The report's rows as XLSX. With ateMes ("01" to "12"), the rows of the year's months up to
-// that one, with a native chart of the month figure ("ICMS a Estornar") by month; without,
-// the rows of mes, each also handed to aCadaLinha (the query on it) as it goes to the sheet.
-// Returns the rows written; none, and no file, when there are none.
-int escreverXlsx(const Estorno::Relatorio& relatorio, int empresa, int ano, const QString& mes,
-                 const QString& arquivo, AcompanhamentoLote& acompanhamento,
-                 const QString& ateMes = {},
-                 const std::function<void(const plat::db::Query&)>& aCadaLinha = {});
-
 // The month close's outputs of one kind, each computation read once.
 // The analytic report of the month: its rows read once into the layout's store (each also
 // handed to aCadaLinha while the query is on it), then the XLSX and the PDF from the stored

@@ -120,9 +120,11 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
     }
     fig.linhas = linhas.linhas();
     fig.sha256 = linhas.sha256();
-    fig.documentos = linhas.documentos();
+    fig.documentos = linhas.tomarDocumentos();
     fig.observacao = observacoes.join(QStringLiteral("; "));
     AcompanhamentoLote::verificar();
-    entregar(escreverRegistro({fig}));
+    std::vector<Figura> figuras;
+    figuras.push_back(std::move(fig));
+    entregar(escreverRegistro(figuras));
     return Saida::Ok;
 }

@@ -5,16 +5,6 @@
 
 using plat::report::Decimal;
 
-namespace {
-
-QByteArray limpo(const char* texto, int tamanho) {
-    QByteArray t(texto, tamanho);
-    t.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
-    return t;
-}
-
-} // namespace
-
 void LinhasCanonicas::linha(const plat::db::Query& q) {
     if (m_colunas < 0)
         preparar(q);
@@ -39,30 +29,48 @@ void LinhasCanonicas::linha(const plat::db::Query& q) {
     m_linhaDocumento += '\n';
     m_total.addData(m_linha);
     ++m_linhas;
-    const auto campo = [&](int c) {
+    // The document's key as Documento::chave builds it: its fields with tabs and line breaks
+    // made blanks, tab between them.
+    m_chave.clear();
+    for (const int c : {m_id, m_documento, m_especie, m_serie}) {
+        if (c != m_id)
+            m_chave += '\t';
         const char* texto = nullptr;
         int tamanho = 0;
-        return c >= 0 && q.rawValue(c, texto, tamanho) ? limpo(texto, tamanho) : QByteArray();
-    };
-    Documento chave{campo(m_id), campo(m_documento), campo(m_especie), campo(m_serie), {}, 0, {}};
-    Aberto& d = m_documentos[chave.chave()];
-    if (!d.iniciado) {
-        d.documento = chave;
-        d.iniciado = true;
+        if (c >= 0 && q.rawValue(c, texto, tamanho)) {
+            const qsizetype inicio = m_chave.size();
+            m_chave.append(texto, tamanho);
+            for (qsizetype i = inicio; i < m_chave.size(); ++i)
+                if (m_chave[i] == '\t' || m_chave[i] == '\n' || m_chave[i] == '\r')
+                    m_chave[i] = ' ';
+        }
     }
-    const QByteArray parte = campo(m_parte);
-    if (!parte.isEmpty())
-        d.documento.parte += Decimal::parse(QString::fromLatin1(parte));
-    ++d.documento.linhas;
+    if (m_ultimo == m_documentos.end() || m_ultimo->first != m_chave)
+        m_ultimo = m_documentos.try_emplace(m_chave).first;
+    Aberto& d = m_ultimo->second;
+    const char* parte = nullptr;
+    int tamanho = 0;
+    if (m_parte >= 0 && q.rawValue(m_parte, parte, tamanho) && tamanho > 0)
+        d.parte += Decimal::parse(QString::fromLatin1(parte, tamanho));
+    ++d.linhas;
     d.hash.addData(m_linhaDocumento);
 }
 
-std::map<QByteArray, Documento> LinhasCanonicas::documentos() const {
+std::map<QByteArray, Documento> LinhasCanonicas::tomarDocumentos() {
     std::map<QByteArray, Documento> feitos;
-    for (const auto& [chave, aberto] : m_documentos) {
-        Documento d = aberto.documento;
-        d.sha256 = Sha256Compacto(aberto.hash).result().toHex();
-        feitos.emplace(chave, d);
+    m_ultimo = m_documentos.end();
+    while (!m_documentos.empty()) {
+        auto no = m_documentos.extract(m_documentos.begin());
+        const QList<QByteArray> campos = no.key().split('\t');
+        const Aberto& a = no.mapped();
+        Documento d{campos.value(0),
+                    campos.value(1),
+                    campos.value(2),
+                    campos.value(3),
+                    a.parte,
+                    a.linhas,
+                    Sha256Compacto(a.hash).result().toHex()};
+        feitos.emplace_hint(feitos.end(), std::move(no.key()), std::move(d));
     }
     return feitos;
 }

@@ -38,13 +38,17 @@ public:
     void linha(const plat::db::Query& q);
     qint64 linhas() const { return m_linhas; }
     QByteArray sha256() const { return m_total.result().toHex(); }
-    std::map<QByteArray, Documento> documentos() const;
+    // The documents, taken out one by one (the figures are then gone from here): a month of
+    // hundreds of thousands of documents is never held twice.
+    std::map<QByteArray, Documento> tomarDocumentos();
 
 private:
+    // A document while its rows come; its number, kind and series are in the map's key
+    // (Documento::chave), so that a document costs one allocation besides its key.
     struct Aberto {
-        Documento documento;
-        Sha256Compacto hash; // in the node: one allocation a document
-        bool iniciado = false;
+        Sha256Compacto hash;
+        plat::report::Decimal parte;
+        qint64 linhas = 0;
     };
     void preparar(const plat::db::Query& q);
 
@@ -55,6 +59,9 @@ private:
     qint64 m_linhas = 0;
     QByteArray m_linha;
     QByteArray m_linhaDocumento;
+    QByteArray m_chave;
     std::vector<bool> m_doDocumento;
     std::map<QByteArray, Aberto> m_documentos;
+    // The last row's document: a document's rows mostly come together.
+    std::map<QByteArray, Aberto>::iterator m_ultimo = m_documentos.end();
 };

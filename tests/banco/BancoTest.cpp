@@ -3,6 +3,7 @@
 #include "session/MigracoesBanco.h"
 #include "session/VerificacaoBanco.h"
 #include "tests/support/PgTestDatabase.h"
+#include "tests/support/Programas.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -286,28 +287,27 @@ TEST(Migracoes, RefusesANewerDatabaseAndALoginWithoutCreate) {
 }
 
 // The batch tool as an administrator and a user run it: exit code and what it says.
-struct Resultado {
+struct Resposta {
     int saida;
     QString texto; // standard output and error
     QString erro;  // standard error alone
 };
 
-Resultado rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args,
-                const QHash<QString, QString>& ambiente = {}) {
+Resposta rodar(const PgTestDatabase& banco, const QString& login, const QStringList& args,
+               const QHash<QString, QString>& ambiente = {}) {
     QTemporaryDir dir;
-    QProcess p;
-    QProcessEnvironment env = banco.batchEnvironment(dir.path(), login);
+    Execucao e;
+    e.ambiente = banco.batchEnvironment(dir.path(), login);
     for (auto it = ambiente.cbegin(); it != ambiente.cend(); ++it)
         if (it.value().isNull())
-            env.remove(it.key());
+            e.ambiente.remove(it.key());
         else
-            env.insert(it.key(), it.value());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
-    p.waitForFinished(120000);
-    const QByteArray erro = p.readAllStandardError();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + erro),
-            QString::fromUtf8(erro)};
+            e.ambiente.insert(it.key(), it.value());
+    e.prazoMs = 120000;
+    const Resultado r = rodarPrograma(QStringLiteral(ESTORNO_BATCH_PATH), args, e);
+    // A crash or a hang is never read as an exit code a case expects.
+    const int saida = r.caiu || !r.terminou ? -1 : r.codigo;
+    return {saida, r.saida + r.erro, r.erro};
 }
 
 TEST(VerificarBanco, NamesWhatEachHostLacks) {
@@ -347,7 +347,7 @@ TEST(VerificarBanco, NamesWhatEachHostLacks) {
         objetosDoPluginAtuais(banco);
         if (*caso.estrago)
             banco.execAdmin(QString::fromUtf8(caso.estrago));
-        const Resultado r =
+        const Resposta r =
             rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--verificar-banco")});
         EXPECT_EQ(r.saida, caso.saida) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(QString::fromUtf8(caso.texto))) << r.texto.toStdString();
@@ -484,7 +484,7 @@ TEST(MensagensDoBanco, SayWhatIsWrongAndTheMend) {
          QStringLiteral("42501")},
     };
     for (const Caso& c : casos) {
-        const Resultado r = rodar(banco, c.login, c.args, c.ambiente);
+        const Resposta r = rodar(banco, c.login, c.args, c.ambiente);
         EXPECT_EQ(r.saida, 1) << c.nome << ": " << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(c.esperado)) << c.nome << ": " << r.texto.toStdString();
         EXPECT_FALSE(r.texto.contains(c.nunca)) << c.nome << ": " << r.texto.toStdString();
@@ -509,7 +509,7 @@ TEST(AtualizarBanco, AnOlderDatabaseIsToldByTheVersionCheckAndEveryReport) {
                                 QStringLiteral("--csv"),     QStringLiteral("-")};
     const QHash<QString, QString> semPasta{{QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
 
-    Resultado r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
+    Resposta r = rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--versao-banco")});
     EXPECT_EQ(r.saida, 0);
     EXPECT_TRUE(
         r.texto.contains(QStringLiteral("estão na versão %1; este programa traz a %1").arg(atual)))
@@ -553,18 +553,18 @@ TEST(AtualizarBanco, AnOlderDatabaseIsToldByTheVersionCheckAndEveryReport) {
 TEST(AtualizarBanco, AsAdministratorThenRefusedToTheApplicationLogin) {
     PgTestDatabase banco;
     semObjetosDoPlugin(banco);
-    const Resultado aplicacao =
+    const Resposta aplicacao =
         rodar(banco, QStringLiteral("brexo_app"), {QStringLiteral("--atualizar-banco")});
     EXPECT_EQ(aplicacao.saida, 1) << aplicacao.texto.toStdString();
     EXPECT_TRUE(aplicacao.texto.contains(QStringLiteral("não pode criar objetos")))
         << aplicacao.texto.toStdString();
 
-    const Resultado admin =
+    const Resposta admin =
         rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--atualizar-banco")});
     EXPECT_EQ(admin.saida, 0) << admin.texto.toStdString();
     EXPECT_TRUE(admin.texto.contains(QStringLiteral("0001_ajuste_apuracao.sql: aplicada")))
         << admin.texto.toStdString();
-    const Resultado deNovo =
+    const Resposta deNovo =
         rodar(banco, QStringLiteral("postgres"), {QStringLiteral("--atualizar-banco")});
     EXPECT_EQ(deNovo.saida, 0);
     EXPECT_TRUE(deNovo.texto.startsWith(QStringLiteral("Nada a fazer")))

@@ -2,6 +2,7 @@
 // leaves of it.
 #include "tests/support/LeitorPlanilha.h"
 #include "tests/support/PgTestDatabase.h"
+#include "tests/support/Programas.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,16 +36,8 @@
 
 namespace {
 
-struct Resultado {
-    int codigo;
-    QString saida;
-    QString erro;
-    bool morto = false;    // ended by a signal
-    QByteArray saidaBruta; // standard output as written (a PDF or a spreadsheet there)
-};
-
 // How the tool is run besides its arguments.
-struct Execucao {
+struct ComoRodar {
     QString servidor;              // SERVER NAME; null: the test database
     rlim_t limiteArquivo = 0;      // largest file it may write (0: no limit), as a full disk
     bool morreNoLimite = false;    // going past the limit ends it, half-way through a file
@@ -71,20 +64,19 @@ protected:
         pg = nullptr;
     }
     Resultado rodar(const QStringList& args, const QString& servidor = QString()) {
-        Execucao e;
+        ComoRodar e;
         e.servidor = servidor;
         return rodar(args, e);
     }
-    Resultado rodar(const QStringList& args, const Execucao& e) {
-        QProcess p;
-        QProcessEnvironment env = pg->batchEnvironment(dir.path());
+    Resultado rodar(const QStringList& args, const ComoRodar& e) {
+        Execucao x;
+        x.ambiente = pg->batchEnvironment(dir.path());
         if (!e.servidor.isNull())
-            env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), e.servidor);
-        p.setProcessEnvironment(env);
+            x.ambiente.insert(QStringLiteral("ESTORNO_SERVER_NAME"), e.servidor);
         const rlim_t limite = e.limiteArquivo;
         const bool morre = e.morreNoLimite;
         const int mascara = e.umask;
-        p.setChildProcessModifier([limite, morre, mascara] {
+        x.noFilho = [limite, morre, mascara] {
             if (mascara >= 0)
                 ::umask(mode_t(mascara));
             if (limite == 0)
@@ -94,18 +86,17 @@ protected:
             r.rlim_cur = limite;
             setrlimit(RLIMIT_FSIZE, &r);
             signal(SIGXFSZ, morre ? SIG_DFL : SIG_IGN);
-        });
+        };
+        x.durante = [&e](QProcess& p) {
+            if (e.aoIniciar)
+                e.aoIniciar(p.processId());
+            if (e.durante)
+                e.durante();
+        };
+        x.prazoMs = 120000;
         if (e.antes)
             e.antes();
-        p.start(QStringLiteral(ESTORNO_BATCH_PATH), args);
-        if (e.aoIniciar)
-            e.aoIniciar(p.processId());
-        if (e.durante)
-            e.durante();
-        p.waitForFinished(120000);
-        const QByteArray saida = p.readAllStandardOutput();
-        return {p.exitCode(), QString::fromUtf8(saida), QString::fromUtf8(p.readAllStandardError()),
-                p.exitStatus() == QProcess::CrashExit, saida};
+        return rodarPrograma(QStringLiteral(ESTORNO_BATCH_PATH), args, x);
     }
     QString arquivo(const char* nome) const { return dir.filePath(QString::fromLatin1(nome)); }
 };
@@ -265,48 +256,22 @@ TEST_F(RelatorioLote, NoDataAndDatabaseErrorsExitNonZero) {
         << banco.erro.toStdString();
 }
 
-// A superuser connection of the test's own to the test database.
-class Administrador {
-public:
-    explicit Administrador(const QString& banco) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_nome);
-        db.setHostName(PgTestDatabase::host());
-        db.setPort(PgTestDatabase::port());
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(banco);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-    }
-    ~Administrador() {
-        QSqlDatabase::database(m_nome, false).close();
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-    QString exec(const QString& sql) const {
-        QSqlQuery q(QSqlDatabase::database(m_nome, false));
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        return q.next() ? q.value(0).toString() : QString();
-    }
-
-private:
-    QString m_nome = QStringLiteral("administrador");
-};
-
 // The process id of a backend waiting for the lock on the rule table, once one waits
 // (esperando) or once none does any more; empty when that does not come within a minute. Only
 // this test's database counts: another's, from the same template, has the same table number.
 QString esperarPelaTrava(const Administrador& admin, bool esperando) {
-    for (int i = 0; i < 1200; ++i) {
-        const QString pid = admin.exec(
+    QString pid;
+    const bool veio = esperarAte([&] {
+        pid = admin.exec(
             QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted "
                            "AND relation = 'brexo_fis.estorno_consumo_proprio'::regclass "
                            "AND database = (SELECT oid FROM pg_database "
                            "WHERE datname = current_database())"));
-        if (pid.isEmpty() != esperando)
-            return esperando ? pid : QStringLiteral("nenhum");
-        QThread::msleep(50);
-    }
-    return {};
+        return pid.isEmpty() != esperando;
+    });
+    if (!veio)
+        return {};
+    return esperando ? pid : QStringLiteral("nenhum");
 }
 
 enum class Antes {
@@ -760,7 +725,7 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
         }
         const QStringList antes = conteudo(pasta);
 
-        Execucao e;
+        ComoRodar e;
         e.limiteArquivo = c.limiteArquivo;
         e.morreNoLimite = c.morreNoLimite;
         e.umask = c.umask;
@@ -810,12 +775,12 @@ TEST_F(RelatorioLote, ExitStatusMessagesAndNothingLeftBehind) {
             leitor.kill();
 
         if (c.codigo < 0) {
-            EXPECT_TRUE(r.morto) << nome << ": " << r.codigo;
+            EXPECT_TRUE(r.caiu) << nome << ": " << r.codigo;
         } else if (c.podeCaber && r.codigo == 0) {
             // room enough, the run may end well: then with the whole output
             EXPECT_TRUE(inteiro(*saida, ler(alvo), dir.path())) << nome;
         } else {
-            EXPECT_FALSE(r.morto) << nome;
+            EXPECT_FALSE(r.caiu) << nome;
             EXPECT_EQ(r.codigo, c.codigo) << nome << ": " << r.erro.toStdString();
             EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.mensagem)))
                 << nome << ": " << r.erro.toStdString();
@@ -928,7 +893,7 @@ TEST_F(RelatorioLote, InterruptedRunCancelsTheStatementAndWritesNothing) {
             antigo.write("antigo");
         }
         Administrador admin(pg->name());
-        Execucao e;
+        ComoRodar e;
         qint64 pid = 0;
         e.antes = [&] {
             admin.exec(QStringLiteral("BEGIN"));
@@ -950,7 +915,7 @@ TEST_F(RelatorioLote, InterruptedRunCancelsTheStatementAndWritesNothing) {
             rodar({"--empresa", "1", "--ano", "2026", "--mes", "00", "--tipo", "consumo", "--forma",
                    "analitico", QString::fromLatin1(c.saida), alvo},
                   e);
-        EXPECT_FALSE(r.morto) << nome;
+        EXPECT_FALSE(r.caiu) << nome;
         EXPECT_EQ(r.codigo, 1) << nome << ": " << r.erro.toStdString();
         EXPECT_TRUE(
             r.erro.contains(QStringLiteral("interrompido (%1)").arg(QLatin1String(c.palavra))))

@@ -11,6 +11,7 @@
 #include "plugin/Biblioteca.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "tests/support/LeitorPlanilha.h"
+#include "tests/support/Modal.h"
 #include "tests/support/PgTestDatabase.h"
 #include "ui/U_Preview.h"
 
@@ -24,16 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs f on the next modal window that opens.
-void quandoModal(std::function<void(QWidget*)> f, int tentativas = 200) {
-    QTimer::singleShot(10, [f, tentativas] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else if (tentativas > 0)
-            quandoModal(f, tentativas - 1);
-    });
-}
 
 // A query's rows as the batch tool's CSV has them (header, exact decimals, wall-clock
 // dates, empty for null).

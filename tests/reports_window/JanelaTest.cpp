@@ -14,6 +14,7 @@
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "session/DireitoEmpresa.h"
 #include "session/U_FuncoesServidor.h"
+#include "tests/support/Modal.h"
 #include "tests/support/PgTestDatabase.h"
 #include "ui/U_Preview.h"
 
@@ -33,16 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs f on the next modal window that opens (message box, preview, print dialog).
-void quandoModal(std::function<void(QWidget*)> f, int tentativas = 200) {
-    QTimer::singleShot(10, [f, tentativas] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else if (tentativas > 0)
-            quandoModal(f, tentativas - 1);
-    });
-}
 
 class Janela : public ::testing::Test {
 protected:

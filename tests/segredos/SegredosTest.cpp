@@ -10,6 +10,7 @@
 #include "platform/dbwidgets/RadioGroup.h"
 #include "plugin/Biblioteca.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
+#include "tests/support/Modal.h"
 #include "tests/support/PgTestDatabase.h"
 #include "ui/U_Preview.h"
 
@@ -46,15 +47,6 @@ QByteArray logDesde(qint64 inicio) {
         throw std::runtime_error("cannot read the server log");
     log.seek(inicio);
     return log.readAll();
-}
-
-void quandoModal(std::function<void(QWidget*)> f, int tentativas = 400) {
-    QTimer::singleShot(10, [f, tentativas] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            f(w);
-        else if (tentativas > 0)
-            quandoModal(f, tentativas - 1);
-    });
 }
 
 QString aleatorio(const char* prefixo) {
@@ -160,10 +152,12 @@ TEST(Segredos, AServerLogOfEveryStatementHoldsNoSecret) {
         w->RdG_Opcoes->setItemIndex(1);
         w->RdG_Tipo->setItemIndex(0);
         w->DBLkpC_MEs->setKeyValue(QStringLiteral("03"));
-        quandoModal([&](QWidget* m) {
-            previa = qobject_cast<TF_Preview*>(m) != nullptr;
-            m->close();
-        });
+        quandoModal(
+            [&](QWidget* m) {
+                previa = qobject_cast<TF_Preview*>(m) != nullptr;
+                m->close();
+            },
+            400);
         w->B_Visualiza->click();
         EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
         w.reset();

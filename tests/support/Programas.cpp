@@ -16,6 +16,8 @@ Resultado rodarPrograma(const QString& programa, const QStringList& args,
     p.setProcessEnvironment(execucao.ambiente);
     if (!execucao.pasta.isEmpty())
         p.setWorkingDirectory(execucao.pasta);
+    if (execucao.noFilho)
+        p.setChildProcessModifier(execucao.noFilho);
     p.start(programa, args);
     Resultado r;
     if (!p.waitForStarted(30000)) {
@@ -32,7 +34,8 @@ Resultado rodarPrograma(const QString& programa, const QStringList& args,
     }
     r.caiu = p.exitStatus() == QProcess::CrashExit;
     r.codigo = r.caiu ? -1 : p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
+    r.saidaBruta = p.readAllStandardOutput();
+    r.saida = QString::fromUtf8(r.saidaBruta);
     r.erro = QString::fromUtf8(p.readAllStandardError());
     return r;
 }

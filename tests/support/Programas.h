@@ -13,12 +13,14 @@ struct Resultado {
     bool caiu = false;     // ended by a signal or not started
     bool terminou = false; // ended before the deadline
     QString saida, erro;
+    QByteArray saidaBruta; // standard output as written (a PDF or a spreadsheet there)
 };
 
 struct Execucao {
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     QString pasta;                          // working folder; empty: the test's
     std::function<void(QProcess&)> durante; // runs once the program has started
+    std::function<void()> noFilho;          // runs in the child just before the program
     int prazoMs = 300000;
 };
 

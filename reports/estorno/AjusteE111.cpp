@@ -65,16 +65,22 @@ Decimal estornoDoMes(int empresa, int ano, const QString& mes, bool estornoCredi
             .consulta));
     vincularParametros(consulta, empresa, ano, mes);
     consulta.open();
-    const int coluna = consulta.fieldNames().indexOf(QString::fromLatin1(
-        relatorio(Forma::Sintetico, estornoCredito ? Tipo::EstornoCredito : Tipo::ConsumoProprio)
-            .colunaDoValor));
-    if (coluna < 0)
+    return estornoDoMes(
+        relatorio(Forma::Sintetico, estornoCredito ? Tipo::EstornoCredito : Tipo::ConsumoProprio),
+        consulta, mes.toInt());
+}
+
+Decimal estornoDoMes(const Relatorio& sintetico, const plat::db::Query& consulta, int mes) {
+    const QStringList nomes = consulta.fieldNames();
+    const int coluna = int(nomes.indexOf(QString::fromLatin1(sintetico.colunaDoValor)));
+    const int colunaMes = int(nomes.indexOf(QStringLiteral("MES")));
+    if (coluna < 0 || colunaMes < 0)
         throw plat::Exception(QStringLiteral("A consulta do relatório sintético não tem a coluna "
-                                             "do estorno."));
+                                             "do estorno ou a do mês."));
     Decimal soma;
     for (int linha = 0; linha < consulta.recordCount(); ++linha) {
         const QVariant valor = consulta.valueAt(linha, coluna);
-        if (!valor.isNull())
+        if (consulta.valueAt(linha, colunaMes).toInt() == mes && !valor.isNull())
             soma += Decimal::parse(valor.toString());
     }
     return soma;

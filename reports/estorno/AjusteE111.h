@@ -10,7 +10,13 @@
 #include <QString>
 #include <optional>
 
+namespace plat::db {
+class Query;
+}
+
 namespace Estorno {
+
+struct Relatorio;
 
 // One E111 line: |E111|COD_AJ_APUR|DESCR_COMPL_AJ|VL_AJ_APUR|
 struct AjusteE111 {
@@ -42,6 +48,10 @@ bool codigoAjusteEstornoValido(const QString& codigo);
 // has it, summed exactly and not rounded: ICMS_ESTORNAR for own consumption, the sum of
 // ESTORNO over the group's rows for the credit reversal. mes is "01" to "12".
 plat::report::Decimal estornoDoMes(int empresa, int ano, const QString& mes, bool estornoCredito);
+// The same figure from the rows of an open synthetic statement of the kind: the figure's
+// column summed over the rows of month mes (1..12), whichever months the statement read.
+plat::report::Decimal estornoDoMes(const Relatorio& sintetico, const plat::db::Query& consulta,
+                                   int mes);
 
 // The E111 line of the month: the configured code and description (the description
 // followed by " MM/YYYY"), and the month's reversal rounded half up to the cent. Raises

@@ -7,6 +7,7 @@
 #include "platform/querysource/StatementPartsSource.h"
 #include "platform/report/ReadAheadSource.h"
 #include "platform/report/XlsxWriter.h"
+#include "reports/estorno/AjusteE111.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
 #include "reports/estorno/ListasEstorno.h"
@@ -156,18 +157,7 @@ plat::report::Decimal escreverSinteticoAteMes(const Estorno::Relatorio& escolha,
     consulta.open();
     acompanhamento.linhas(consulta.recordCount());
     // The month's figure from the month's rows, summed exactly.
-    plat::report::Decimal valor;
-    const QStringList nomes = consulta.fieldNames();
-    const int coluna = int(nomes.indexOf(QString::fromLatin1(escolha.colunaDoValor)));
-    const int colunaMes = int(nomes.indexOf(QStringLiteral("MES")));
-    if (coluna < 0 || colunaMes < 0)
-        throw plat::Exception(QStringLiteral("A consulta do relatório sintético não tem a coluna "
-                                             "do estorno ou a do mês."));
-    for (int linha = 0; linha < consulta.recordCount(); ++linha) {
-        const QVariant v = consulta.valueAt(linha, coluna);
-        if (consulta.valueAt(linha, colunaMes).toInt() == mes.toInt() && !v.isNull())
-            valor += plat::report::Decimal::parse(v.toString());
-    }
+    const plat::report::Decimal valor = Estorno::estornoDoMes(escolha, consulta, mes.toInt());
     if (xlsx.isEmpty() && pdf.isEmpty())
         return valor;
 

@@ -272,6 +272,73 @@ void OutputFolder::revert() {
         raiseError(error, QFile::decodeName(m_parentPath));
 }
 
+void OutputFolder::refuseNonFolder(const QString& target) {
+    OutputFolder f(target);
+    f.m_parent = ::open(f.m_parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (f.m_parent < 0) {
+        if (errno == ENOENT)
+            return; // nothing there yet
+        f.raiseError(errno, QFile::decodeName(f.m_parentPath));
+    }
+    f.isFolderOrNone(f.m_name);
+}
+
+bool OutputFolder::adoptHidden(const QString& target,
+                               const std::function<bool(const QString& hidden)>& belongs) {
+    OutputFolder f(target);
+    f.m_parent = ::open(f.m_parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (f.m_parent < 0) {
+        if (errno == ENOENT)
+            return false;
+        f.raiseError(errno, QFile::decodeName(f.m_parentPath));
+    }
+    const QByteArray prefix = '.' + f.m_name + ".parcial-";
+    const int listing = ::openat(f.m_parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (listing >= 0)
+            ::close(listing);
+        f.raiseError(error, QFile::decodeName(f.m_parentPath));
+    }
+    QList<QByteArray> hidden;
+    while (const dirent* e = ::readdir(dir))
+        if (QByteArray(e->d_name).startsWith(prefix))
+            hidden << QByteArray(e->d_name);
+    ::closedir(dir);
+    for (const QByteArray& name : hidden) {
+        // A link or a file of that naming is no run's folder: passed over, never followed.
+        struct stat st = {};
+        if (::fstatat(f.m_parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode) || !belongs(f.shown(name)))
+            continue;
+        const int fd =
+            ::openat(f.m_parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            throw Busy(QStringLiteral("outra execução está gravando a pasta %1").arg(target));
+        }
+        f.isFolderOrNone(f.m_name);
+        // An earlier folder at the target's name goes to the hidden name, where it is cleared.
+        int r = ::renameat2(f.m_parent, name.constData(), f.m_parent, f.m_name.constData(),
+                            RENAME_NOREPLACE);
+        if (r != 0 && errno == EEXIST)
+            r = ::renameat2(f.m_parent, name.constData(), f.m_parent, f.m_name.constData(),
+                            RENAME_EXCHANGE);
+        const int error = errno;
+        ::close(fd);
+        if (r != 0)
+            f.raise(QStringLiteral("a pasta %1 não pôde ser posta no lugar: %2")
+                        .arg(f.shown(name), writeErrorText(error, f.shown(name))));
+        if (const int e = f.syncParent())
+            f.raiseError(e, QFile::decodeName(f.m_parentPath));
+        return true;
+    }
+    return false;
+}
+
 void OutputFolder::raise(const QString& reason) const {
     throw Exception(
         QStringLiteral("Não foi possível gravar a pasta \"%1\": %2").arg(m_target, reason));

@@ -12,8 +12,11 @@
 //
 // Permissions: the folders made get 0777 less the process's umask, as any folder the user
 // makes, and the group a setgid parent passes on.
+#include "platform/app/Exceptions.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 namespace plat::report {
@@ -40,6 +43,21 @@ public:
     void commitOrRaise(bool replace);
     // Undoes a commit: the earlier folder back in place (or none), the new one gone.
     void revert();
+
+    // What is at the target's name, when anything is, must be a folder: a link or a file there
+    // raises plat::Exception naming it. Nothing is followed.
+    static void refuseNonFolder(const QString& target);
+    // A live run still holds the hidden folder asked for.
+    struct Busy : Exception {
+        using Exception::Exception;
+    };
+    // Puts in the target's place, in one step, the first hidden folder of the target's naming
+    // (one a run left when it stopped before its commit) for which belongs says yes; what was
+    // at the target goes to the hidden name, where the next run clears it. False when none
+    // belongs. Raises Busy when that folder is held by a live run, plat::Exception when it
+    // cannot be moved.
+    static bool adoptHidden(const QString& target,
+                            const std::function<bool(const QString& hidden)>& belongs);
 
 private:
     [[noreturn]] void raise(const QString& reason) const;

@@ -40,7 +40,7 @@ TEST_F(FechamentoLote, ALinkInPlaceOfTheMonthIsRefusedAndNothingOutsideIsTouched
     for (const QStringList& mais : {QStringList{}, QStringList{"--refazer"}}) {
         const Resultado r = rodar(fechar(raiz, QStringLiteral("08"), mais));
         EXPECT_EQ(r.codigo, 2) << mais.join(' ').toStdString() << r.erro.toStdString();
-        EXPECT_TRUE(r.erro.contains(QStringLiteral("ligação simbólica"))) << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("link simbólico"))) << r.erro.toStdString();
         EXPECT_TRUE(QFileInfo(raiz + QStringLiteral("/2026-08")).isSymLink());
         EXPECT_EQ(tudoEm(vitima), (QStringList{"guardar.txt", "sub"}));
         // Nothing else beside the link: no hidden folder, no dangling link.

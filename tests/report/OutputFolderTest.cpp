@@ -1,5 +1,6 @@
 // The month's folder and its files on a real disk: links never followed nor deleted through,
 // the user's umask and a shared folder's group honoured, a full disk named.
+#include "platform/report/OutputFolder.h"
 #include "platform/app/Exceptions.h"
 #include "platform/report/OutputFile.h"
 
@@ -9,8 +10,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,4 +267,64 @@ TEST(OutputFolder, AFullDiskNamesTheDiskAndTheFile) {
         // nothing half-written is left behind
         EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// A folder a run left hidden is put in the target's place only when it is the one asked for:
+// a link or a file of the hidden naming is passed over (never followed), an earlier folder at
+// the target goes to the hidden name, and a hidden folder a live run holds is refused.
+TEST(OutputFolder, AHiddenFolderIsAdoptedOnlyWhenItBelongs) {
+    QTemporaryDir root;
+    Victim victim;
+    const QString target = root.filePath(QStringLiteral("2026-03"));
+    const QString hidden = root.filePath(QStringLiteral(".2026-03.parcial-AAAAAA"));
+    const QString other = root.filePath(QStringLiteral(".2026-03.parcial-BBBBBB"));
+    ASSERT_TRUE(makeLink(victim.path(), root.filePath(QStringLiteral(".2026-03.parcial-LLLLLL"))));
+    writeFile(root.filePath(QStringLiteral(".2026-03.parcial-FFFFFF")), "x");
+    ASSERT_TRUE(QDir().mkpath(hidden));
+    ASSERT_TRUE(QDir().mkpath(other));
+    writeFile(hidden + QStringLiteral("/marca"), "1");
+    writeFile(other + QStringLiteral("/marca"), "2");
+    const auto marked = [](const QByteArray& mark) {
+        return [mark](const QString& folder) {
+            QFile f(folder + QStringLiteral("/marca"));
+            return f.open(QIODevice::ReadOnly) && f.readAll() == mark;
+        };
+    };
+    QStringList asked;
+    EXPECT_FALSE(plat::report::OutputFolder::adoptHidden(target, [&](const QString& folder) {
+        asked << QFileInfo(folder).fileName();
+        return false;
+    }));
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral(".2026-03.parcial-AAAAAA"),
+                                  QStringLiteral(".2026-03.parcial-BBBBBB")}));
+
+    ASSERT_TRUE(plat::report::OutputFolder::adoptHidden(target, marked("1")));
+    EXPECT_TRUE(marked("1")(target));
+    EXPECT_FALSE(QFileInfo::exists(hidden));
+    // With a folder in place, the one adopted changes places with it.
+    ASSERT_TRUE(plat::report::OutputFolder::adoptHidden(target, marked("2")));
+    EXPECT_TRUE(marked("2")(target));
+    EXPECT_TRUE(marked("1")(other));
+    EXPECT_TRUE(victim.intact());
+    EXPECT_TRUE(isLink(root.filePath(QStringLiteral(".2026-03.parcial-LLLLLL"))));
+
+    // Held by a live run: refused, nothing moved.
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_THROW(plat::report::OutputFolder::adoptHidden(target, marked("1")),
+                 plat::report::OutputFolder::Busy);
+    ::close(fd);
+    EXPECT_TRUE(marked("2")(target));
+
+    // A link at the target's name is refused, and so is a file.
+    const QString linked = root.filePath(QStringLiteral("2026-04"));
+    ASSERT_TRUE(makeLink(victim.path(), linked));
+    EXPECT_THROW(plat::report::OutputFolder::refuseNonFolder(linked), plat::Exception);
+    EXPECT_THROW(plat::report::OutputFolder::refuseNonFolder(
+                     root.filePath(QStringLiteral(".2026-03.parcial-FFFFFF"))),
+                 plat::Exception);
+    EXPECT_NO_THROW(plat::report::OutputFolder::refuseNonFolder(target));
+    EXPECT_NO_THROW(plat::report::OutputFolder::refuseNonFolder(root.filePath("nada/2026-05")));
 }

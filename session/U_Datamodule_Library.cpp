@@ -74,7 +74,7 @@ void TDataModule_Library::Database1AfterConnect(QObject* Sender) {
 
     // The role password is proven, never sent.
     ProvaPapel::provar(db->connection(),
-                       plat::db::ConnectionSettings::load(QStringLiteral("estorno")).rolePassword);
+                       plat::db::ConnectionSettings::load(QStringLiteral("estorno")));
 
     q.setSql({QStringLiteral("SELECT brexo.set_nls_parameters()")});
     q.execSql();

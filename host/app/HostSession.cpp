@@ -23,10 +23,9 @@ HostSession::HostSession(const QString& connectionName) : m_connection(connectio
             QStringLiteral("Não foi possível conectar ao banco de dados: ") + db.lastError().text(),
             db.lastError().nativeErrorCode(), true);
     // The host prepares its own session; the plug-in later works on it as it is. The role
-    // password is proven, never sent.
+    // password is proven, never sent; a refused one is told as the batch tool tells it.
     plat::db::answerChallenge(db, QStringLiteral("SELECT brexo.desafio_papel()"),
-                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"),
-                              settings.rolePassword);
+                              QStringLiteral("SELECT brexo.set_role_brexo_user($1)"), settings);
     exec(QStringLiteral("SELECT brexo.set_nls_parameters()"));
     const QVariant first =
         scalar(QStringLiteral("SELECT min(codigo_empresa) FROM brexo_fis.empresa WHERE "

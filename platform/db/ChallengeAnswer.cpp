@@ -25,4 +25,15 @@ void answerChallenge(const QSqlDatabase& db, const QString& challengeStatement,
     execParams(conn, answerStatement, {challengeAnswer(secret, challenge)});
 }
 
+void answerChallenge(const QSqlDatabase& db, const QString& challengeStatement,
+                     const QString& answerStatement, const ConnectionSettings& settings) {
+    try {
+        answerChallenge(db, challengeStatement, answerStatement, settings.rolePassword);
+    } catch (const EDatabaseError& e) {
+        if (e.nativeCode() != QLatin1String("28P01"))
+            throw;
+        throw EDatabaseError(settings.rolePasswordRefused(), e.nativeCode());
+    }
+}
+
 } // namespace plat::db

@@ -2,6 +2,8 @@
 // A secret is proven, never sent: the server hands the backend a one-time challenge, and the
 // client answers with a keyed hash of it. What a server log keeps (the answer) is good for
 // nothing once its challenge is spent.
+#include "platform/db/ConnectionSettings.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,5 +19,10 @@ QByteArray challengeAnswer(const QString& secret, const QByteArray& challenge);
 // is lost.
 void answerChallenge(const QSqlDatabase& db, const QString& challengeStatement,
                      const QString& answerStatement, const QString& secret);
+// The same with the settings' role password: a password the server refuses (SQLSTATE 28P01)
+// raises in words that say what is wrong and how to mend it, for every program that proves
+// the role (ConnectionSettings::rolePasswordRefused).
+void answerChallenge(const QSqlDatabase& db, const QString& challengeStatement,
+                     const QString& answerStatement, const ConnectionSettings& settings);
 
 } // namespace plat::db

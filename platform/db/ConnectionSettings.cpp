@@ -304,15 +304,36 @@ ConnectionSettings ConnectionSettings::load(const QString& product, const QStrin
     return c;
 }
 
+namespace {
+
+// The files a message names, so that the mend goes where the value was read.
+QString filesRead(const ConnectionSettings& c) {
+    return c.files.isEmpty()
+               ? QStringLiteral("nenhum arquivo de configuração foi encontrado (%1)")
+                     .arg(c.searched.join(QStringLiteral(", ")))
+               : QStringLiteral("arquivos lidos: %1").arg(c.files.join(QStringLiteral(", ")));
+}
+
+// "ESTORNO_" of "ESTORNO_SERVER_NAME".
+QString variablePrefix(const ConnectionSettings& c) {
+    return c.serverVariable.left(c.serverVariable.indexOf(u'_') + 1);
+}
+
+QString rolePasswordNotConfigured(const ConnectionSettings& c) {
+    return QStringLiteral("A senha do papel da aplicação não está configurada: escreva "
+                          "role_password=... em %1 (um arquivo só seu: chmod 600 %1), ou indique "
+                          "um arquivo com a senha em role_password_file, ou defina "
+                          "%2ROLE_PASSWORD (%3).")
+        .arg(c.userFile, variablePrefix(c), filesRead(c));
+}
+
+} // namespace
+
 void ConnectionSettings::requireOrRaise(bool needRolePassword) const {
     if (!problem.isEmpty())
         throw Exception(problem.left(1).toUpper() + problem.mid(1) + u'.');
-    const QString read =
-        files.isEmpty()
-            ? QStringLiteral("nenhum arquivo de configuração foi encontrado (%1)")
-                  .arg(searched.join(QStringLiteral(", ")))
-            : QStringLiteral("arquivos lidos: %1").arg(files.join(QStringLiteral(", ")));
-    const QString prefix = serverVariable.left(serverVariable.indexOf(u'_') + 1);
+    const QString read = filesRead(*this);
+    const QString prefix = variablePrefix(*this);
     if (files.isEmpty() && !fromEnvironment)
         throw Exception(QStringLiteral("Nenhuma configuração de conexão encontrada: defina %1 "
                                        "ou crie um destes arquivos, com a seção [database]: %2.")
@@ -328,11 +349,17 @@ void ConnectionSettings::requireOrRaise(bool needRolePassword) const {
                                        "configuração, ou defina %1USER_NAME (%2).")
                             .arg(prefix, read));
     if (needRolePassword && rolePassword.isEmpty())
-        throw Exception(QStringLiteral("A senha do papel da aplicação não está configurada: "
-                                       "escreva role_password=... em %1 (um arquivo só seu: "
-                                       "chmod 600 %1), ou indique um arquivo com a senha em "
-                                       "role_password_file, ou defina %2ROLE_PASSWORD (%3).")
-                            .arg(userFile, prefix, read));
+        throw Exception(rolePasswordNotConfigured(*this));
+}
+
+QString ConnectionSettings::rolePasswordRefused() const {
+    if (rolePassword.isEmpty())
+        return rolePasswordNotConfigured(*this);
+    return QStringLiteral("A senha do papel da aplicação configurada não confere com a do banco "
+                          "(ou o banco ainda não tem senha para o papel): corrija role_password "
+                          "em %1, o arquivo de role_password_file ou %2ROLE_PASSWORD com a senha "
+                          "que o administrador do banco definiu (%3).")
+        .arg(userFile, variablePrefix(*this), filesRead(*this));
 }
 
 } // namespace plat::db

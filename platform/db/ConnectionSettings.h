@@ -45,6 +45,10 @@ struct ConnectionSettings {
     // needRolePassword, the role's password) configured nowhere: libpq's defaults would
     // then pick them silently.
     void requireOrRaise(bool needRolePassword = true) const;
+    // What to tell a person whose role password the server refused: that none is configured,
+    // or that the one configured is not the database's (or the database has none yet); each
+    // with where to mend it. The server's own words name neither.
+    QString rolePasswordRefused() const;
 };
 
 } // namespace plat::db

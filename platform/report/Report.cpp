@@ -1,9 +1,8 @@
 #include "platform/report/Report.h"
 
 #include "platform/report/PdfDevice.h"
-#include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportRun.h"
-#include "platform/report/Viewer.h"
+#include "platform/report/ScreenDevice.h"
 
 #include <QScopeGuard>
 
@@ -50,7 +49,7 @@ void Report::registerElement(Element* element) {
     m_elementOrder.push_back(element);
 }
 
-void Report::attachViewer(Viewer* viewer) {
+void Report::attachViewer(ScreenDevice* viewer) {
     m_viewer = viewer;
 }
 
@@ -75,24 +74,6 @@ void Report::printToDevices() {
         throw Exception(
             QStringLiteral("O relatório %1 não está ligado a um visualizador.").arg(m_name));
     m_viewer->generate();
-}
-
-void Report::print() {
-    switch (deviceType) {
-    case Device::Screen:
-        printToDevices();
-        break;
-    case Device::Printer: {
-        const auto end = qScopeGuard([this] { endRun(); });
-        PrinterDevice::printWithDialog(*this);
-        break;
-    }
-    case Device::PdfFile:
-        if (outputFileName.isEmpty())
-            throw Exception(QStringLiteral("O relatório %1 não tem nome de arquivo.").arg(m_name));
-        printToPdf(outputFileName);
-        break;
-    }
 }
 
 void Report::printToPdf(const QString& fileName, const QPageRanges& ranges) {

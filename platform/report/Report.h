@@ -20,7 +20,7 @@
 namespace plat::report {
 
 class ReportRun;
-class Viewer;
+class ScreenDevice;
 
 class Report {
 public:
@@ -80,7 +80,9 @@ public:
     QLocale locale;
 
     // Prints to the device chosen: the attached viewer (Screen), the printer through its
-    // dialog (Printer), or outputFileName (PdfFile).
+    // dialog (Printer), or outputFileName (PdfFile). Defined in the window part of the engine
+    // (estorno_platform_report_widgets, ReportPrint.cpp), which the printer's dialog needs: a
+    // program without windows writes its files with printToPdf().
     void print();
     // Lays out the pages and sends them to the attached viewer.
     void printToDevices();
@@ -96,7 +98,7 @@ public:
     void endRun();
     // The last run, or nullptr.
     ReportRun* currentRun() const { return m_run.get(); }
-    Viewer* viewer() const { return m_viewer; }
+    ScreenDevice* viewer() const { return m_viewer; }
 
     // Fixes the print date and time of the runs (the batch tool, tests); unset uses the clock.
     void setPrintDateTime(const std::optional<QDateTime>& value) { m_printDateTime = value; }
@@ -104,7 +106,7 @@ public:
 
     // Used by Band and Viewer.
     void registerElement(Element* element);
-    void attachViewer(Viewer* viewer);
+    void attachViewer(ScreenDevice* viewer);
 
 private:
     QString m_name;
@@ -116,7 +118,7 @@ private:
     Band m_pageFooter;
     std::vector<std::unique_ptr<Group>> m_groups;
     DataPipeline m_pipeline;
-    Viewer* m_viewer = nullptr; // detaches itself when it goes
+    ScreenDevice* m_viewer = nullptr; // detaches itself when it goes
     std::optional<QDateTime> m_printDateTime;
     // Declared last: a run refers to the bands above and goes first.
     std::unique_ptr<ReportRun> m_run;

@@ -1,6 +1,8 @@
 #pragma once
 // The screen device: shows one page of a report's run at a time, with zoom (page width,
 // whole page, percentage), page navigation and printing. It paints only the page shown.
+#include "platform/report/ScreenDevice.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 
@@ -11,7 +13,7 @@ namespace plat::report {
 class Report;
 class ReportRun;
 
-class Viewer : public QAbstractScrollArea {
+class Viewer : public QAbstractScrollArea, public ScreenDevice {
     Q_OBJECT
 public:
     enum class ZoomMode { PageWidth, WholePage, Percentage };
@@ -20,12 +22,12 @@ public:
     ~Viewer() override;
 
     // Attaches the report: its print-to-devices shows the pages here.
-    void setReport(Report* report);
+    void setReport(Report* report) override;
     Report* report() const { return m_report; }
     ReportRun* run() const;
 
     // Starts a new run of the report and shows its first page.
-    void generate();
+    void generate() override;
 
     void setZoomMode(ZoomMode mode);
     ZoomMode zoomMode() const { return m_zoomMode; }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <dlfcn.h>
@@ -187,6 +188,53 @@ TEST(Plugin, HostProgramWithAWrongRolePasswordKeepsItOutOfTheServerLog) {
     EXPECT_TRUE(texto.contains("senha inválida para o papel BREXO_USER"))
         << "the failure was not logged";
     EXPECT_FALSE(texto.contains(errada)) << "the password is in the server log";
+}
+
+// A role password the host program cannot prove is told as the batch tool tells it: what is
+// wrong and where to mend it, never the server's "ORA-01979".
+TEST(Plugin, HostProgramSaysWhatIsWrongWithTheRolePassword) {
+    PgTestDatabase pg;
+    const QString certa = qEnvironmentVariable("ESTORNO_ROLE_PASSWORD");
+    ASSERT_FALSE(certa.isEmpty());
+    struct Caso {
+        const char* nome;
+        QString senha;
+        QString antes; // run by the database's owner first
+        QString esperado;
+    } casos[] = {
+        {"none configured", QString(), QString(),
+         QStringLiteral("A senha do papel da aplicação não está configurada: escreva "
+                        "role_password=...")},
+        {"not the database's", QStringLiteral("outra"), QString(),
+         QStringLiteral("A senha do papel da aplicação configurada não confere com a do banco")},
+        // last: the database keeps no password for the role from here on
+        {"the database has none", certa, QStringLiteral("DELETE FROM brexo.senha_papel"),
+         QStringLiteral("(ou o banco ainda não tem senha para o papel): corrija role_password")},
+    };
+    // one file without settings, so that the role password is the environment's alone
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString ini = pasta.filePath(QStringLiteral("estorno.ini"));
+    QFile arquivo(ini);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly) && arquivo.write("[database]\n") > 0);
+    arquivo.close();
+    for (const Caso& c : casos) {
+        if (!c.antes.isEmpty())
+            pg.execAdmin(c.antes);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ESTORNO_CONFIG"), ini);
+        env.insert(QStringLiteral("ESTORNO_SERVER_NAME"), pg.serverName());
+        env.insert(QStringLiteral("ESTORNO_USER_NAME"), QStringLiteral("brexo_app"));
+        env.insert(QStringLiteral("ESTORNO_ROLE_PASSWORD"), c.senha);
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ESTORNO_HOST_PATH), {QStringLiteral("--smoke")});
+        ASSERT_TRUE(host.waitForFinished(120000)) << c.nome;
+        const QString erro = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_EQ(host.exitCode(), 1) << c.nome;
+        EXPECT_TRUE(erro.contains(c.esperado)) << c.nome << ": " << erro.toStdString();
+        EXPECT_FALSE(erro.contains(QStringLiteral("ORA-01979"))) << c.nome;
+    }
 }
 
 } // namespace

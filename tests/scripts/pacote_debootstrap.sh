@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The package on a fresh Debian 12 root, as an administrator meets it: apt installs it with
-# its dependencies (their number is printed, with and without Qt's recommendations), the
-# installation says what the database needs, the administrator configures it as the manual
+# The batch tool's package on a fresh Debian 12 root, as the administrator of a server without
+# a desktop meets it: apt installs it with its dependencies (their number is printed, with and
+# without Qt's recommendations, and beside it those of the plug-in's package too) and no
+# window library of Qt's comes with it, the installation says what the database needs, the administrator configures it as the manual
 # page says (connection in /etc/estorno/estorno.ini for the fiscal group, the role password in
 # the user's own file, mode 0600), upgrades the database as its owner, and a user of the
 # reports checks the database and writes a report. Nothing of the machine is touched: the
@@ -52,15 +53,23 @@ mount -t proc proc "$RAIZ/proc" && montados+=("$RAIZ/proc")
 
 OUT="$WORK" "$SRC/scripts/package" --build-dir "$BUILD" >"$WORK/package.log" 2>&1 ||
     { cat "$WORK/package.log" >&2; fail "scripts/package"; }
-DEB="$(tail -n 1 "$WORK/package.log")"
-cp "$DEB" "$RAIZ/root/estorno.deb"
+cp "$(tail -n 2 "$WORK/package.log" | head -n 1)" "$RAIZ/root/estorno.deb"
+cp "$(tail -n 1 "$WORK/package.log")" "$RAIZ/root/estorno-plugin.deb"
 
 na_raiz apt-get update -qq >/dev/null || fail "apt-get update in the root"
-instalados() { na_raiz apt-get install --simulate "$@" /root/estorno.deb | grep -c '^Inst'; }
-echo "packages apt installs with estorno: $(instalados) by default," \
-     "$(instalados --no-install-recommends) without Qt's recommendations"
+instalados() { na_raiz apt-get install --simulate "$@" | grep -c '^Inst'; }
+echo "packages apt installs with estorno: $(instalados /root/estorno.deb) by default," \
+     "$(instalados --no-install-recommends /root/estorno.deb) without Qt's recommendations"
+echo "with estorno-plugin too: $(instalados /root/estorno.deb /root/estorno-plugin.deb) by" \
+     "default, $(instalados --no-install-recommends /root/estorno.deb /root/estorno-plugin.deb)" \
+     "without Qt's recommendations"
 na_raiz env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
     /root/estorno.deb >"$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log" >&2; fail "apt-get install"; }
+for p in libqt6widgets6 libqt6printsupport6; do
+    if na_raiz dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        fail "$p came with the batch tool's package"
+    fi
+done
 grep -q "estorno: não foi possível conferir a versão do banco: .*não está configurado" \
     "$WORK/apt.log" || { cat "$WORK/apt.log" >&2; fail "the installation said nothing of the database"; }
 

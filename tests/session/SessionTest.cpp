@@ -128,7 +128,7 @@ public:
             throw std::runtime_error("cannot open the second connection: " +
                                      db.lastError().text().toStdString());
         // as a host program prepares its session
-        ProvaPapel::provar(db, qEnvironmentVariable("ESTORNO_ROLE_PASSWORD"));
+        ProvaPapel::provar(db, plat::db::ConnectionSettings::load(QStringLiteral("estorno")));
     }
     ~OutroPrograma() {
         QSqlDatabase::database(m_nome, false).close();

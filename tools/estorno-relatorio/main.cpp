@@ -8,7 +8,7 @@
 #include "tools/estorno-relatorio/RelatorioLote.h"
 #include "tools/estorno-relatorio/fechamento/FechamentoLote.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 
@@ -88,11 +88,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("estorno-relatorio"));
-    QApplication::setApplicationVersion(QStringLiteral(ESTORNO_VERSION));
+    // The pages are painted with QtGui alone: no widget, so no desktop's libraries.
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("estorno-relatorio"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ESTORNO_VERSION));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     TraducaoLinhaDeComando traducao;
-    QApplication::installTranslator(&traducao);
-    return int(rodar(QApplication::arguments()));
+    QGuiApplication::installTranslator(&traducao);
+    return int(rodar(QGuiApplication::arguments()));
 }

@@ -6,7 +6,7 @@
 set -euo pipefail
 TOOL="$1"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-WORK="$(mktemp -d /tmp/estorno-sem-janelas.XXXXXX)"
+WORK="$(mktemp -d -t estorno-sem-janelas.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 
 ldd "$TOOL" >"$WORK/ldd" || fail "ldd $TOOL"

@@ -152,15 +152,17 @@ void VerificadorEfd::linha(std::string_view texto) {
 
 void VerificadorEfd::mudarDeBloco(char bloco, std::string_view reg) {
     if (m_bloco != 0 && !m_blocoFechado[quint8(m_bloco)])
-        problema(m_numero, QStringLiteral("o bloco %1 acaba sem o seu %1990").arg(QChar(m_bloco)));
+        problema(m_numero, QStringLiteral("o bloco %1 acaba sem o seu %1").arg(QChar(m_bloco)) +
+                               QStringLiteral("990"));
     if (m_blocoVisto[quint8(bloco)])
         problema(m_numero, QStringLiteral("%1 fora do bloco %2, que já tinha acabado")
                                .arg(Efd::texto(reg))
                                .arg(QChar(bloco)));
     else if (bloco != '0' && reg.substr(1) != "001")
-        problema(m_numero, QStringLiteral("o bloco %1 deve começar pelo %1001, não por %2")
-                               .arg(QChar(bloco))
-                               .arg(Efd::texto(reg)));
+        // The register's name is put together: "%1001" would read as placeholder 10.
+        problema(m_numero,
+                 QStringLiteral("o bloco %1 deve começar pelo %2, não por %3")
+                     .arg(QChar(bloco), QChar(bloco) + QStringLiteral("001"), Efd::texto(reg)));
     m_blocoVisto[quint8(bloco)] = true;
     m_bloco = bloco;
 }
@@ -174,7 +176,8 @@ std::vector<Problema> VerificadorEfd::terminar() {
     if (m_numero == 0)
         problema(0, QStringLiteral("o arquivo está vazio"));
     if (m_bloco != 0 && m_bloco != '9' && !m_blocoFechado[quint8(m_bloco)])
-        problema(m_numero, QStringLiteral("o bloco %1 acaba sem o seu %1990").arg(QChar(m_bloco)));
+        problema(m_numero, QStringLiteral("o bloco %1 acaba sem o seu %1").arg(QChar(m_bloco)) +
+                               QStringLiteral("990"));
     if (m_numero > 0 && !m_blocoVisto[quint8('E')])
         problema(0, QStringLiteral("o arquivo não tem o bloco E"));
 

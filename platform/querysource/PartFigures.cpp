@@ -11,10 +11,9 @@ namespace plat::querysource {
 namespace {
 
 [[noreturn]] void notAParameter(const QString& name) {
-    throw Exception(
-        QStringLiteral("A instrução dos valores prévios tem a coluna \"%1\", que não é "
-                       "parâmetro da consulta.")
-            .arg(name));
+    throw Exception(QStringLiteral("A instrução dos valores prévios tem a coluna \"%1\", que não é "
+                                   "parâmetro da consulta.")
+                        .arg(name));
 }
 
 } // namespace
@@ -61,7 +60,8 @@ PartFigures::Values PartFigures::take() {
         throw Exception(QStringLiteral("A instrução dos valores prévios não trouxe linha."));
     if (db::nextRow(connection)) {
         db::abandonRows(connection);
-        throw Exception(QStringLiteral("A instrução dos valores prévios trouxe mais de uma linha."));
+        throw Exception(
+            QStringLiteral("A instrução dos valores prévios trouxe mais de uma linha."));
     }
     Values values;
     for (int c = 0; c < PQnfields(row.get()); ++c) {
@@ -69,8 +69,8 @@ PartFigures::Values PartFigures::take() {
         if (PQgetisnull(row.get(), 0, c))
             values.emplace_back(name, std::nullopt);
         else
-            values.emplace_back(name, QByteArray(PQgetvalue(row.get(), 0, c),
-                                                 PQgetlength(row.get(), 0, c)));
+            values.emplace_back(
+                name, QByteArray(PQgetvalue(row.get(), 0, c), PQgetlength(row.get(), 0, c)));
     }
     return values;
 }
@@ -92,8 +92,7 @@ void PartFigures::bind(db::Query& part, const Values& values) {
     }
 }
 
-void PartFigures::bind(db::Query::Statement& part, const Values& values,
-                       const QStringList& later) {
+void PartFigures::bind(db::Query::Statement& part, const Values& values, const QStringList& later) {
     QStringList missing = later;
     for (const auto& [name, value] : values) {
         bool found = false;

@@ -15,8 +15,6 @@ Leitura leituraPorPartes(const Relatorio& relatorio, const QString& mes) {
         leitura.colunasTardias =
             QString::fromLatin1(relatorio.colunasTardias).split(QLatin1Char(','));
     }
-    if (relatorio.consultaFiguras)
-        leitura.figuras = QString::fromLatin1(relatorio.consultaFiguras);
     if (!relatorio.parametroDoMes || mes != todos) {
         leitura.parametro = QStringLiteral("MES");
         leitura.valores = QStringList{mes};

@@ -22,14 +22,14 @@ namespace Estorno {
 // An analytic report first reads a short statement (inicio) whose rows are the first part's
 // first rows without the month's figures (colunasTardias), so that page 1 shows before the
 // first part's statement has sorted its month; the first part then fills those in.
-// A computation whose statement takes figures read first (figuras, Relatorio::consultaFiguras)
-// has them read before each statement, by the reader in parts or by prepararConsulta.
+// A computation whose statement takes figures read first (Relatorio::consultaFiguras) has them
+// read before each statement: by the reader in parts (consultaDeFiguras), or by
+// prepararConsulta for a reading in one statement.
 struct Leitura {
     QString parametro;
     QStringList valores;
     QString inicio;
     QStringList colunasTardias;
-    QString figuras;
 };
 Leitura leituraPorPartes(const Relatorio& relatorio, const QString& mes);
 

@@ -8,7 +8,9 @@
 //   window  plat::db::Query::open() as the report window calls it, rows fetched.
 // Beside them the parallel workers the server planned and launched for the statement (summed
 // over its Gather nodes), and the machine's cores: a floor read by many workers and a
-// statement read by one differ by the cores, not by their work.
+// statement read by one differ by the cores, not by their work. A computation whose statement
+// takes figures read first (Relatorio::consultaFiguras) is timed with them: both statements'
+// server time, and the window's reading of both; the workers are those of both plans.
 //
 //   bench_queries [database] [--empresa N] [--ano N] [--mes MM] [--vezes N] [--planos DIR]
 //                 [--antes DIR] [--consulta NAME]
@@ -18,8 +20,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/querysource/PartFigures.h"
 #include "reports/estorno/ConsultasEstorno.h"
 #include "reports/estorno/LayoutsEstorno.h"
+#include "reports/estorno/ListasEstorno.h"
 #include "tests/support/SqlComValores.h"
 
 #include <QCoreApplication>
@@ -180,19 +184,38 @@ class Bancada {
 public:
     Bancada(const QString& conexao, const Parametros& p) : m_conexao(conexao), m_p(p) {}
 
-    // Planning and execution on the server, no rows sent; the plan goes to `plano`.
+    // Planning and execution on the server, no rows sent; the plan goes to `plano`. With
+    // figuras, the statement of the figures the statement takes, timed first.
     double servidor(const QStringList& linhas, QString* plano = nullptr,
-                    Trabalhadores* trabalhadores = nullptr) {
+                    Trabalhadores* trabalhadores = nullptr, const QStringList& figuras = {}) {
         // The values written in plan as the window's bound values do: the server plans
         // every execution of an unnamed statement for its values.
-        const QString sql = sqlComValores(
-            linhas.join(QLatin1Char('\n')),
-            {{QStringLiteral("CODIGO_EMPRESA"), QString::number(m_p.empresa)},
-             {QStringLiteral("ANO"), QString::number(m_p.ano)},
-             {QStringLiteral("MES"),
-              QLatin1Char('\'') + QString(m_p.mes).replace(QLatin1Char('\''), QLatin1String("''")) +
-                  QLatin1Char('\'')},
-             {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
+        const auto literal = [](QString texto) {
+            return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+        };
+        QMap<QString, QString> valores{
+            {QStringLiteral("CODIGO_EMPRESA"), QString::number(m_p.empresa)},
+            {QStringLiteral("ANO"), QString::number(m_p.ano)},
+            {QStringLiteral("MES"), literal(m_p.mes)},
+            {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}};
+        double ms = 0;
+        if (!figuras.isEmpty()) {
+            ms += servidor(figuras, plano, trabalhadores);
+            plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+            q.setSql(linhas);
+            vincular(q);
+            plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
+            f.setSql(figuras);
+            f.setUnidirectional(true);
+            plat::querysource::readFigures(f, q);
+            for (const QString& nome : q.paramNames())
+                if (!valores.contains(nome))
+                    valores.insert(nome, q.paramByName(nome).type() == plat::db::Param::Type::Null
+                                             ? QStringLiteral("NULL")
+                                             : literal(q.paramByName(nome).value().toString()));
+        }
+        const QString sql = sqlComValores(linhas.join(QLatin1Char('\n')), valores);
         QSqlQuery q(QSqlDatabase::database(m_conexao));
         executar(q, QStringLiteral("PREPARE bancada AS ") + sql);
         executar(q, QStringLiteral(
@@ -208,21 +231,22 @@ public:
                 *plano += q.value(0).toString() + QLatin1Char('\n');
         }
         executar(q, QStringLiteral("DEALLOCATE bancada"));
-        return raiz.value(QStringLiteral("Planning Time")).toDouble() +
+        return ms + raiz.value(QStringLiteral("Planning Time")).toDouble() +
                raiz.value(QStringLiteral("Execution Time")).toDouble();
     }
 
-    // As the report window runs it: bound, opened, every row fetched.
-    double janela(const QStringList& linhas, int* contagem) {
+    // As the report window runs it: bound, its figures read first, opened, every row fetched.
+    double janela(const QStringList& linhas, int* contagem, const QStringList& figuras = {}) {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
         q.setSql(linhas);
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(m_p.empresa);
-        q.paramByName(QStringLiteral("ANO")).setAsFloat(m_p.ano);
-        q.paramByName(QStringLiteral("MES")).setAsString(m_p.mes);
-        if (q.paramNames().contains(QStringLiteral("APURACAO_MES")))
-            q.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QStringLiteral("00"));
+        vincular(q);
+        plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
+        f.setSql(figuras);
+        f.setUnidirectional(true);
         QElapsedTimer t;
         t.start();
+        if (!figuras.isEmpty())
+            plat::querysource::readFigures(f, q);
         q.open();
         const double ms = t.nsecsElapsed() / 1e6;
         *contagem = q.recordCount();
@@ -230,6 +254,9 @@ public:
     }
 
 private:
+    void vincular(plat::db::Query& q) const {
+        Estorno::vincularParametros(q, m_p.empresa, m_p.ano, m_p.mes);
+    }
     static void executar(QSqlQuery& q, const QString& sql) {
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString() + "\n" + sql.toStdString());
@@ -340,26 +367,39 @@ int main(int argc, char** argv) {
             struct Versao {
                 const char* nome;
                 QStringList consulta;
+                QStringList figuras; // the statement of the figures it takes, if any
                 Trabalhadores trabalhadores;
                 std::vector<double> servidor, janela;
                 int linhas = 0;
             };
+            const char* figuras = item.relatorio.consultaFiguras;
             std::vector<Versao> versoes;
             versoes.push_back({item.relatorio.consulta,
                                Estorno::linhasConsulta(item.relatorio.consulta),
+                               figuras ? Estorno::linhasConsulta(figuras) : QStringList(),
                                {},
                                {},
                                {},
                                0});
+            // an earlier tree's statement may take no figures
             if (!antes.isEmpty())
                 versoes.push_back(
-                    {"  before", linhasDaArvore(antes, item.relatorio.consulta), {}, {}, {}, 0});
+                    {"  before",
+                     linhasDaArvore(antes, item.relatorio.consulta),
+                     figuras && QFile::exists(antes + QLatin1Char('/') +
+                                              QString::fromLatin1(figuras) + QStringLiteral(".sql"))
+                         ? linhasDaArvore(antes, figuras)
+                         : QStringList(),
+                     {},
+                     {},
+                     {},
+                     0});
             int linhasPiso = 0, linhasOrdenado = 0;
             // once to warm the caches, and the workers of each plan
             Trabalhadores tp;
             bancada.servidor(item.piso, nullptr, &tp);
             for (Versao& v : versoes)
-                bancada.servidor(v.consulta, nullptr, &v.trabalhadores);
+                bancada.servidor(v.consulta, nullptr, &v.trabalhadores, v.figuras);
             std::vector<double> ps, pj, oj;
             for (int i = 0; i < vezes; ++i) {
                 ps.push_back(bancada.servidor(item.piso));
@@ -367,8 +407,8 @@ int main(int argc, char** argv) {
                 if (!item.ordenado.isEmpty())
                     oj.push_back(bancada.janela(item.ordenado, &linhasOrdenado));
                 for (Versao& v : versoes) {
-                    v.servidor.push_back(bancada.servidor(v.consulta));
-                    v.janela.push_back(bancada.janela(v.consulta, &v.linhas));
+                    v.servidor.push_back(bancada.servidor(v.consulta, nullptr, nullptr, v.figuras));
+                    v.janela.push_back(bancada.janela(v.consulta, &v.linhas, v.figuras));
                 }
             }
             const double p1 = mediana(ps), p2 = mediana(pj);
@@ -393,7 +433,8 @@ int main(int argc, char** argv) {
             if (!planos.isEmpty()) {
                 QDir().mkpath(planos);
                 QString plano, planoPiso;
-                bancada.servidor(versoes.front().consulta, &plano);
+                bancada.servidor(versoes.front().consulta, &plano, nullptr,
+                                 versoes.front().figuras);
                 bancada.servidor(item.piso, &planoPiso);
                 QFile f(planos + QLatin1Char('/') + QString::fromLatin1(item.relatorio.consulta) +
                         QStringLiteral(".txt"));

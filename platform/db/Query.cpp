@@ -59,15 +59,20 @@ Database* Query::resolveDatabase() {
     return db;
 }
 
-Query::Statement Query::statement() {
+Query::Statement Query::statement(const QStringList& later) {
     Database* db = resolveDatabase();
-    Statement out{nativeConnection(db->connection()), {}, {}};
+    Statement out{nativeConnection(db->connection()), {}, {}, {}};
     m_lastDatabase = db;
     m_lastConnection = out.connection;
     const Parsed parsed = parse(m_sql.join(QLatin1Char('\n')));
     out.text = parsed.numbered;
     out.values.reserve(parsed.occurrences.size());
+    out.names = parsed.occurrences;
     for (const QString& name : parsed.occurrences) {
+        if (later.contains(name)) {
+            out.values.emplace_back(std::nullopt);
+            continue;
+        }
         auto it = m_params.constFind(name);
         if (it == m_params.constEnd() || !it->bound())
             throw EDatabaseError(QStringLiteral("O parâmetro \"%1\" não tem valor").arg(name));

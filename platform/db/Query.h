@@ -158,8 +158,11 @@ public:
         PgConnection* connection;
         QString text; // placeholders $1..$n
         std::vector<std::optional<QByteArray>> values;
+        QStringList names; // the parameter of each placeholder (upper case)
     };
-    Statement statement();
+    // The parameters named in later are left null, to be given their values in the statement
+    // afterwards (by names); any other parameter without a value is an error.
+    Statement statement(const QStringList& later = {});
 
     // The statement read as the server will take it (StatementLexer.h).
     using Parsed = LexedStatement;

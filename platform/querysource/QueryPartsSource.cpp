@@ -19,7 +19,20 @@ void QueryPartsSource::sendPart(int index) {
     m_query->paramByName(m_parameter).setAsString(m_values[index]);
     m_part = index;
     m_handedOut = false;
+    if (m_figures)
+        m_figuresRun.send(PartFigures::statement(*m_figures, *m_query));
+    else
+        m_query->openLater();
+}
+
+bool QueryPartsSource::figuresIn(bool wait) {
+    if (!m_figuresRun.pending())
+        return true;
+    if (!wait && !m_figuresRun.ready())
+        return false;
+    PartFigures::bind(*m_query, m_figuresRun.take());
     m_query->openLater();
+    return true;
 }
 
 void QueryPartsSource::setLead(db::Query* lead, const QStringList& lateColumns) {
@@ -44,8 +57,10 @@ void QueryPartsSource::open() {
     if (m_lead)
         readLead();
     sendPart(0);
-    if (!m_lead)
+    if (!m_lead) {
+        figuresIn(true);
         m_query->open(); // the columns are known from here on
+    }
 }
 
 void QueryPartsSource::readLead() {
@@ -105,6 +120,8 @@ QueryPartsSource::Step QueryPartsSource::step(bool wait) {
     for (;;) {
         if (m_part < 0 || !m_query)
             return Step::End;
+        if (!figuresIn(wait))
+            return Step::Wait;
         if (!m_query->active()) {
             if (!wait && !m_query->nextReady())
                 return Step::Wait;
@@ -160,13 +177,18 @@ bool QueryPartsSource::waitReady(int milliseconds) {
     clock.start();
     while (step(false) == Step::Wait) {
         const qint64 left = milliseconds - clock.elapsed();
-        if (left <= 0 || !m_query->waitNextReady(int(left)))
+        if (left <= 0)
+            return false;
+        const bool answered = m_figuresRun.pending() ? m_figuresRun.waitReady(int(left))
+                                                     : m_query->waitNextReady(int(left));
+        if (!answered)
             return false;
     }
     return true;
 }
 
 void QueryPartsSource::close() {
+    m_figuresRun.cancel();
     if (m_query)
         m_query->close();
     if (m_lead)

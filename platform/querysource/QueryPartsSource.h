@@ -1,5 +1,6 @@
 #pragma once
 // A query read in parts, one run for each value of a parameter.
+#include "platform/querysource/PartFigures.h"
 #include "platform/querysource/QueryRowSource.h"
 
 namespace plat::querysource {
@@ -18,6 +19,10 @@ public:
     // The lead query takes the first part's value of the parameter; the other parameters are
     // the caller's to set.
     void setLead(db::Query* lead, const QStringList& lateColumns);
+    // A statement of figures run before each part, whose row binds parameters of the part's
+    // statement (PartFigures): sent first, and the part once its row is in, both without
+    // blocking; close() cancels either. It takes the part's parameters as the part has them.
+    void setFigures(db::Query* figures) { m_figures = figures; }
     // Runs the first part, unless the parts are under way, and moves on past parts without
     // rows: afterwards, atEnd() says whether there are rows at all.
     void open() override;
@@ -42,7 +47,11 @@ private:
     // Moves to a row not yet handed out, sending the parts that follow as the runs end; Wait
     // (only when not waiting) when the server has not answered yet.
     Step step(bool wait);
+    // Sends the part's figures, or the part itself when it has none.
     void sendPart(int index);
+    // Once the part's figures are in, binds them and sends the part; false (only when not
+    // waiting) while the server has not answered yet.
+    bool figuresIn(bool wait);
     void readLead();
     // The first part's row just handed out against the early row it must complete.
     void checkEarly(const std::vector<QVariant>& values, int row) const;
@@ -52,6 +61,8 @@ private:
     int m_part = -1;
     quint64 m_generation = 0;
     QPointer<db::Query> m_lead;
+    QPointer<db::Query> m_figures;
+    PartFigures m_figuresRun;
     QStringList m_lateNames;
     std::vector<int> m_lateColumns;
     // The lead's rows, names and types; how many of its rows were handed out, and how many

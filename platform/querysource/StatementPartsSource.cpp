@@ -8,13 +8,17 @@
 namespace plat::querysource {
 
 StatementPartsSource::StatementPartsSource(db::Query& query, const QString& parameter,
-                                           const QStringList& values) {
+                                           const QStringList& values, db::Query* figures) {
     if (values.isEmpty())
         throw Exception(QStringLiteral("A consulta em partes precisa de ao menos uma parte."));
     query.close();
+    if (figures)
+        m_later = PartFigures::unbound(query);
     for (const QString& value : values) {
         query.paramByName(parameter).setAsString(value);
-        m_parts.push_back(query.statement());
+        m_parts.push_back(query.statement(m_later));
+        if (figures)
+            m_figures.push_back(PartFigures::statement(*figures, query));
     }
     m_connection = m_parts.front().connection;
 }
@@ -24,7 +28,12 @@ StatementPartsSource::~StatementPartsSource() {
 }
 
 void StatementPartsSource::send(int part) {
-    const db::Query::Statement& st = m_parts[size_t(part)];
+    db::Query::Statement& st = m_parts[size_t(part)];
+    if (!m_figures.empty()) {
+        // Read here, on the reader's thread; a cancel request ends a wait for them.
+        m_figuresRun.send(m_figures[size_t(part)]);
+        PartFigures::bind(st, m_figuresRun.take(), m_later);
+    }
     db::sendParams(m_connection, st.text, st.values);
     m_part = part;
     m_streaming = true;
@@ -97,6 +106,7 @@ bool StatementPartsSource::readNext(std::vector<QVariant>& values) {
 }
 
 void StatementPartsSource::close() {
+    m_figuresRun.cancel();
     m_row.reset();
     if (m_streaming)
         db::abandonRows(m_connection);

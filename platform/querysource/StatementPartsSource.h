@@ -3,6 +3,7 @@
 // the libpq connection: after construction it touches no Query or Database, so a thread of
 // its own may read it (ReadAheadSource) while the main thread keeps its objects.
 #include "platform/db/Query.h"
+#include "platform/querysource/PartFigures.h"
 #include "platform/report/RowSource.h"
 
 #include <vector>
@@ -11,8 +12,11 @@ namespace plat::querysource {
 
 class StatementPartsSource : public report::RowSource {
 public:
-    // Takes the statement of every part from the query now; the query is not used again.
-    StatementPartsSource(db::Query& query, const QString& parameter, const QStringList& values);
+    // Takes the statement of every part from the query now; the query is not used again. With
+    // figures, a statement run before each part whose row binds the part's parameters that have
+    // no value yet (PartFigures); its statements are taken now too.
+    StatementPartsSource(db::Query& query, const QString& parameter, const QStringList& values,
+                         db::Query* figures = nullptr);
     ~StatementPartsSource() override;
     // Sends the first part and waits for its first row (or its end), so the columns are known.
     void open() override;
@@ -33,6 +37,9 @@ private:
 
     db::PgConnection* m_connection = nullptr;
     std::vector<db::Query::Statement> m_parts;
+    std::vector<db::Query::Statement> m_figures; // of each part, or none
+    QStringList m_later;                         // the parameters the figures bind
+    PartFigures m_figuresRun;
     int m_part = -1;
     bool m_streaming = false; // rows of the part sent last still come
     db::PgResultPtr m_row;    // a row not yet handed out

@@ -35,6 +35,9 @@ struct Relatorio {
     // the columns (comma-separated) it leaves for the month's statement to fill in.
     const char* consultaInicial;
     const char* colunasTardias;
+    // A statement read before each of the computation's statements, whose row gives the
+    // figures it takes as parameters (plat::querysource::PartFigures), or nullptr.
+    const char* consultaFiguras;
     // The column of the month's figure (synthetic: summed over the month's rows) or of a
     // document's part of it (analytic: summed over the document's lines).
     const char* colunaDoValor;

@@ -203,8 +203,10 @@ void TF_REstornoConsumoProprio::montar(
     membroLayout->beforePrint = [this, antesDeImprimir] { (this->*antesDeImprimir)(this); };
     Query* inicio =
         relatorio.consultaInicial ? consultaDoRelatorio(this, relatorio.consultaInicial) : nullptr;
+    Query* figuras =
+        relatorio.consultaFiguras ? consultaDoRelatorio(this, relatorio.consultaFiguras) : nullptr;
     m_componentes[int(relatorio.forma)][int(relatorio.tipo)] = {membroConsulta, membroLayout.get(),
-                                                                inicio};
+                                                                inicio, figuras};
 }
 
 Query* TF_REstornoConsumoProprio::consulta(const Estorno::Relatorio& relatorio) const {
@@ -260,6 +262,8 @@ void TF_REstornoConsumoProprio::B_VisualizaClick(QObject* Sender) {
         Estorno::vincularParametros(*inicio, DBLookupComboBox1->keyAsFloat(), double(ano), mes);
         fonte->setLead(inicio, partes.colunasTardias);
     }
+    if (Query* figuras = m_componentes[int(escolha.forma)][int(escolha.tipo)].figuras)
+        fonte->setFigures(figuras);
     plat::querysource::QueryPartsSource* leitura = fonte.get();
     relatorio->pipeline().setSource(std::move(fonte));
     bool vazio = true;

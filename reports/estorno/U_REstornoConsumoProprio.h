@@ -89,6 +89,8 @@ private:
         plat::report::Report* layout = nullptr;
         // The short statement read first (an analytic report), or nullptr.
         plat::db::Query* inicio = nullptr;
+        // The statement of the figures read before each part (Relatorio::consultaFiguras).
+        plat::db::Query* figuras = nullptr;
     };
     Componentes m_componentes[2][2];
 

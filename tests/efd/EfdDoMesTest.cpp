@@ -95,11 +95,11 @@ protected:
     // Each booked incoming document's credit in the analytic report (the weight of its part).
     static std::map<QByteArray, double> pesos(bool credito) {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-        q.setSql(Estorno::linhasConsulta(
+        Estorno::prepararConsulta(
+            q,
             Estorno::relatorio(Estorno::Forma::Analitico, credito ? Estorno::Tipo::EstornoCredito
-                                                                  : Estorno::Tipo::ConsumoProprio)
-                .consulta));
-        Estorno::vincularParametros(q, 1, 2026, QStringLiteral("05"));
+                                                                  : Estorno::Tipo::ConsumoProprio),
+            1, 2026, QStringLiteral("05"));
         q.open();
         std::map<QByteArray, double> p;
         for (q.first(); !q.eof(); q.next())

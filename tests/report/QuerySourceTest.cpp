@@ -208,3 +208,148 @@ TEST_F(QuerySource, PartsAfterALeadStatementCompleteItsRows) {
                                      "2:4:21", "2:5:21", "2:6:21"}));
     }
 }
+
+// Figures read before each part by a statement of their own bind the part's parameters: the
+// window's reader and the batch tool's (on its thread) give the same rows, a null figure
+// binds a null, and a figures statement that answers anything but one row of the part's
+// parameters stops the reading.
+TEST_F(QuerySource, FiguresReadBeforeEachPartBindItsParameters) {
+    plat::db::Query q;
+    q.setSqlText(QStringLiteral(
+        "SELECT CAST(:PARTE AS int) AS parte, g + CAST(:BASE AS int) AS n,\n"
+        "       CAST(:NOTA AS text) AS nota, (CAST(:LISTA AS numeric[]))[g] AS valor\n"
+        "  FROM generate_series(1, 2) g"));
+    q.setUnidirectional(true);
+    plat::db::Query figures;
+    figures.setSqlText(
+        QStringLiteral("SELECT CAST(:PARTE AS int) * 10 AS base, CAST(NULL AS text) AS nota,\n"
+                       "       ARRAY[0.10, CAST(:PARTE AS numeric) * 0.25] AS \"LISTA\""));
+    figures.setUnidirectional(true);
+    const QStringList parts{"1", "2"};
+    const QStringList expected{"1:11:NULL:0.10", "1:12:NULL:0.25", "2:21:NULL:0.10",
+                               "2:22:NULL:0.50"};
+    const auto text = [](const std::vector<QVariant>& row) {
+        return QStringLiteral("%1:%2:%3:%4")
+            .arg(row[0].toString(), row[1].toString(),
+                 row[2].isNull() ? QStringLiteral("NULL") : row[2].toString(), row[3].toString());
+    };
+    plat::db::PgConnection* conn = plat::db::nativeConnection(db.connection());
+    const auto readAhead = [&] {
+        auto cancel = std::make_shared<plat::db::CancelRequest>(conn);
+        auto source = std::make_unique<ReadAheadSource>(
+            std::make_unique<plat::querysource::StatementPartsSource>(q, QStringLiteral("PARTE"),
+                                                                      parts, &figures),
+            [cancel] { cancel->send(); }, 2);
+        source->open();
+        return source;
+    };
+
+    {
+        plat::querysource::QueryPartsSource source(&q, QStringLiteral("PARTE"), parts);
+        source.setFigures(&figures);
+        source.open();
+        QStringList rows;
+        std::vector<QVariant> row;
+        while (source.readNext(row))
+            rows << text(row);
+        EXPECT_EQ(rows, expected);
+        source.close();
+    }
+    {
+        auto source = readAhead();
+        EXPECT_EQ(source->fieldNames(), (QStringList{"PARTE", "N", "NOTA", "VALOR"}));
+        QStringList rows;
+        std::vector<QVariant> row;
+        while (source->readNext(row))
+            rows << text(row);
+        EXPECT_EQ(rows, expected);
+        source->close();
+    }
+
+    const struct {
+        const char* figures;
+        const char* error;
+    } faults[] = {
+        {"SELECT g AS base, NULL AS nota, NULL::numeric[] AS lista FROM generate_series(1, 2) g",
+         "mais de uma linha"},
+        {"SELECT 1 AS base, NULL AS nota, NULL::numeric[] AS lista WHERE false", "não trouxe"},
+        {"SELECT 1 AS base, NULL AS nota, NULL::numeric[] AS lista, 2 AS outra", "\"OUTRA\""},
+        {"SELECT 1 AS base, NULL AS nota", "\"LISTA\" não tem valor"},
+        {"SELECT 1 / (CAST(:PARTE AS int) - 2) AS base, NULL AS nota, NULL::numeric[] AS lista",
+         "division by zero"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.figures);
+        figures.setSqlText(QString::fromLatin1(f.figures));
+        for (const bool thread : {false, true}) {
+            // without values, as in a query made for the run
+            for (const char* name : {"BASE", "NOTA", "LISTA"})
+                q.paramByName(QString::fromLatin1(name)) = plat::db::Param();
+            try {
+                if (thread) {
+                    auto source = readAhead();
+                    std::vector<QVariant> row;
+                    while (source->readNext(row)) {
+                    }
+                } else {
+                    plat::querysource::QueryPartsSource source(&q, QStringLiteral("PARTE"), parts);
+                    source.setFigures(&figures);
+                    source.open();
+                    std::vector<QVariant> row;
+                    while (source.readNext(row)) {
+                    }
+                }
+                ADD_FAILURE() << (thread ? "thread" : "window") << ": read without an error";
+            } catch (const plat::Exception& e) {
+                EXPECT_NE(e.message().indexOf(QString::fromUtf8(f.error)), -1)
+                    << (thread ? "thread: " : "window: ") << e.message().toStdString();
+            }
+        }
+    }
+    // the connection serves the next statement
+    q.setUnidirectional(false);
+    q.paramByName(QStringLiteral("PARTE")).setAsInteger(1);
+    q.paramByName(QStringLiteral("BASE")).setAsInteger(0);
+    q.paramByName(QStringLiteral("NOTA")).clear();
+    q.paramByName(QStringLiteral("LISTA")).setAsString(QStringLiteral("{1,2}"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+}
+
+// A part's figures that take long are waited for without blocking the window's reader, and
+// closing it cancels them on the server: the connection is idle and serves the next statement.
+TEST_F(QuerySource, FiguresThatTakeLongAreWaitedForWithoutBlockingAndCancelled) {
+    plat::db::Query q;
+    q.setSqlText(QStringLiteral("SELECT CAST(:PARTE AS int) AS parte, CAST(:BASE AS int) AS base"));
+    q.setUnidirectional(true);
+    plat::db::Query figures;
+    // the second part's figures would take ten minutes
+    figures.setSqlText(
+        QStringLiteral("SELECT CAST(:PARTE AS int) AS base\n"
+                       "  FROM pg_sleep(CASE WHEN CAST(:PARTE AS int) = 2 THEN 600 ELSE 0 END)"));
+    figures.setUnidirectional(true);
+    const int backend = pg.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const auto state = [&] {
+        return pg
+            .scalarAdmin(
+                QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(backend))
+            .toString();
+    };
+    plat::querysource::QueryPartsSource source(&q, QStringLiteral("PARTE"), {"1", "2"});
+    source.setFigures(&figures);
+    source.open();
+    std::vector<QVariant> row;
+    ASSERT_TRUE(source.readNext(row));
+    EXPECT_EQ(row[1].toInt(), 1);
+    // the first part has ended and the second part's figures are at the server
+    EXPECT_FALSE(source.waitReady(200));
+    EXPECT_FALSE(source.nextReady());
+    EXPECT_EQ(source.part(), 1);
+    EXPECT_EQ(state(), QStringLiteral("active"));
+    source.close();
+    EXPECT_EQ(state(), QStringLiteral("idle"));
+    plat::db::Query next;
+    next.setSqlText(QStringLiteral("SELECT 1"));
+    next.open();
+    EXPECT_EQ(next.recordCount(), 1);
+}

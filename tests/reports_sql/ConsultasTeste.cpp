@@ -2,6 +2,7 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/PartFigures.h"
 #include "session/ContratoHost.h"
 #include "session/MigracoesBanco.h"
 #include "tests/support/SqlComValores.h"
@@ -138,7 +139,8 @@ static QString texto(const QVariant& v) {
 }
 
 Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
-                                const std::optional<QString>& mes, double ano) const {
+                                const std::optional<QString>& mes, double ano,
+                                const QStringList& figuras) const {
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
     q.setSql(linhas);
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
@@ -149,6 +151,12 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
         q.paramByName(QStringLiteral("MES")).clear();
     if (q.paramNames().contains(QStringLiteral("APURACAO_MES")))
         q.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QStringLiteral("00"));
+    if (!figuras.isEmpty()) {
+        plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
+        f.setSql(figuras);
+        f.setUnidirectional(true);
+        plat::querysource::readFigures(f, q);
+    }
     q.open();
     Tabela t;
     t.colunas = q.fieldNames();
@@ -164,12 +172,16 @@ Tabela ConsultasTeste::executar(const QStringList& linhas, double empresa,
 QStringList ConsultasTeste::colunasETipos(const Estorno::Relatorio& relatorio) const {
     // The statement as a view (parameters written in as the window's values) tells the
     // server's own names and types of its columns.
-    const QString sql =
-        sqlComValores(Estorno::linhasConsulta(relatorio.consulta).join(QLatin1Char('\n')),
-                      {{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
-                       {QStringLiteral("ANO"), QStringLiteral("2026")},
-                       {QStringLiteral("MES"), QStringLiteral("'00'")},
-                       {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}});
+    // The figures a statement takes (PartFigures) are null here: the types are the casts'.
+    const QString texto = Estorno::linhasConsulta(relatorio.consulta).join(QLatin1Char('\n'));
+    QMap<QString, QString> valores{{QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("1")},
+                                   {QStringLiteral("ANO"), QStringLiteral("2026")},
+                                   {QStringLiteral("MES"), QStringLiteral("'00'")},
+                                   {QStringLiteral("APURACAO_MES"), QStringLiteral("'00'")}};
+    for (const QString& nome : plat::db::Query::parse(texto).occurrences)
+        if (!valores.contains(nome))
+            valores.insert(nome, QStringLiteral("NULL"));
+    const QString sql = sqlComValores(texto, valores);
     QSqlQuery q(pg.db());
     if (!q.exec(QStringLiteral("CREATE TEMP VIEW colunas_consulta AS ") + sql))
         throw std::runtime_error(q.lastError().text().toStdString());

@@ -64,11 +64,15 @@ protected:
 
     // Runs a statement as the report window does: CODIGO_EMPRESA and ANO bound as
     // floating-point numbers, MES as text (no value: a null key).
+    // With figuras, the statement of the figures it takes, read first (PartFigures).
     Tabela executar(const QStringList& linhas, double empresa, const std::optional<QString>& mes,
-                    double ano = 2026) const;
+                    double ano = 2026, const QStringList& figuras = {}) const;
     Tabela executar(const Estorno::Relatorio& relatorio, double empresa,
                     const std::optional<QString>& mes, double ano = 2026) const {
-        return executar(Estorno::linhasConsulta(relatorio.consulta), empresa, mes, ano);
+        return executar(Estorno::linhasConsulta(relatorio.consulta), empresa, mes, ano,
+                        relatorio.consultaFiguras
+                            ? Estorno::linhasConsulta(relatorio.consultaFiguras)
+                            : QStringList());
     }
     // Name and server type of every result column, in order ("MES text", ...).
     QStringList colunasETipos(const Estorno::Relatorio& relatorio) const;

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/querysource/PartFigures.h"
 #include "platform/querysource/QueryPartsSource.h"
 #include "platform/report/DataPipeline.h"
 #include "platform/report/Element.h"
@@ -109,9 +110,9 @@ const struct {
 class Oraculo : public ConsultasTeste {
 protected:
     Desfecho desfecho(const QStringList& sql, double empresa, const std::optional<QString>& mes,
-                      double ano) const {
+                      double ano, const QStringList& figuras = {}) const {
         try {
-            return {executar(sql, empresa, mes, ano), std::nullopt};
+            return {executar(sql, empresa, mes, ano, figuras), std::nullopt};
         } catch (const plat::db::EDatabaseError& e) {
             return {{}, e.nativeCode()};
         }
@@ -126,7 +127,9 @@ protected:
                                      (p.mes ? p.mes->toStdString() : "null") + ", year " +
                                      std::to_string(int(p.ano));
         const Desfecho rapida =
-            desfecho(Estorno::linhasConsulta(relatorio.consulta), p.empresa, p.mes, p.ano);
+            desfecho(Estorno::linhasConsulta(relatorio.consulta), p.empresa, p.mes, p.ano,
+                     relatorio.consultaFiguras ? Estorno::linhasConsulta(relatorio.consultaFiguras)
+                                               : QStringList());
         const Desfecho literal = desfecho(oraculo(relatorio), p.empresa, p.mes, p.ano);
         EXPECT_EQ(rapida.erro.value_or(QStringLiteral("no error")).toStdString(),
                   literal.erro.value_or(QStringLiteral("no error")).toStdString())
@@ -168,6 +171,9 @@ protected:
                 Estorno::vincularParametros(inicio, empresa, ano, QStringLiteral("00"));
                 meses->setLead(&inicio, partes.colunasTardias);
             }
+            const auto figuras = Estorno::consultaDeFiguras(relatorio);
+            if (figuras)
+                meses->setFigures(figuras.get());
             plat::querysource::QueryPartsSource* fonte = meses.get();
             fonte->open();
             EXPECT_EQ(fonte->atEnd(), doAno.linhas.isEmpty()) << caso;
@@ -399,6 +405,74 @@ TEST_F(Oraculo, OwnConsumptionLinesAreJoinedToTheirMonthsByParallelWorkers) {
                 << relatorio->consulta << ", month " << mes << "\n"
                 << plano.toStdString();
         }
+    }
+}
+
+// Whether parallel workers, below a Gather or Gather Merge that launched some, read the
+// classified lines; the workers planned and launched are added to the counts.
+bool trabalhadoresLeemClassificadas(const QJsonObject& no, int& planejados, int& lancados) {
+    const QString tipo = no.value(QStringLiteral("Node Type")).toString();
+    if ((tipo == QLatin1String("Gather") || tipo == QLatin1String("Gather Merge")) &&
+        planoTem(no, QStringLiteral("Relation Name"),
+                 QStringLiteral("estorno_cred_prop_sai_benef"))) {
+        planejados += no.value(QStringLiteral("Workers Planned")).toInt();
+        lancados += no.value(QStringLiteral("Workers Launched")).toInt();
+        return true;
+    }
+    bool algum = false;
+    for (const QJsonValue filho : no.value(QStringLiteral("Plans")).toArray())
+        algum = trabalhadoresLeemClassificadas(filho.toObject(), planejados, lancados) || algum;
+    return algum;
+}
+
+// The analytic credit reversal calls no parallel-unsafe function of the host: the averages
+// come from a statement of their own and are bound into it, so parallel workers read its
+// lines (whole year and a stored month as the window reads it), with the same rows as the
+// plain reading (the oracle tests above). The plan is the database owner's. The few lines of
+// a small demo are found by index in any plan: the lines are read whole here, so that only
+// the statement itself could keep them from the workers.
+TEST_F(Oraculo, CreditReversalLinesAreReadByParallelWorkers) {
+    admin(QStringLiteral("CALL brexo_demo.gerar(20000)"));
+    admin(QStringLiteral("ANALYZE"));
+    for (const char* ajuste :
+         {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+          "min_parallel_index_scan_size = 0", "enable_indexscan = off", "enable_bitmapscan = off"})
+        admin(QStringLiteral("ALTER DATABASE %1 SET %2").arg(pg.name(), QLatin1String(ajuste)));
+    for (const char* apuracao : {"00", "03"}) {
+        plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
+        q.setSql(Estorno::linhasConsulta(kAnaliticoCredito.consulta));
+        Estorno::vincularParametros(q, 1, 2026, QStringLiteral("00"));
+        q.paramByName(QStringLiteral("APURACAO_MES")).setAsString(QString::fromLatin1(apuracao));
+        plat::querysource::readFigures(*Estorno::consultaDeFiguras(kAnaliticoCredito), q);
+        // the bound values written in, as the server plans a bound statement for them
+        QMap<QString, QString> valores;
+        for (const QString& nome : q.paramNames()) {
+            const plat::db::Param& p = q.paramByName(nome);
+            valores.insert(nome, p.type() == plat::db::Param::Type::Null
+                                     ? QStringLiteral("NULL")
+                                     : QLatin1Char('\'') +
+                                           p.value().toString().replace(QLatin1Char('\''),
+                                                                        QLatin1String("''")) +
+                                           QLatin1Char('\''));
+        }
+        EXPECT_NE(valores.value(QStringLiteral("MEDIAS_EMPRESA")), QStringLiteral("NULL"));
+        const QString plano =
+            pg.scalarAdmin(QStringLiteral("EXPLAIN (ANALYZE, FORMAT JSON) ") +
+                           sqlComValores(q.sql().join(QLatin1Char('\n')), valores))
+                .toString();
+        const QJsonObject raiz = QJsonDocument::fromJson(plano.toUtf8())
+                                     .array()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("Plan"))
+                                     .toObject();
+        int planejados = 0, lancados = 0;
+        EXPECT_TRUE(trabalhadoresLeemClassificadas(raiz, planejados, lancados))
+            << "stored month " << apuracao << "\n"
+            << plano.toStdString();
+        EXPECT_GT(planejados, 0) << "stored month " << apuracao;
+        EXPECT_GT(lancados, 0) << "stored month " << apuracao;
+        EXPECT_FALSE(plano.contains(QStringLiteral("media_creditos_proporcional")));
     }
 }
 

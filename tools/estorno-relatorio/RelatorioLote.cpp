@@ -82,8 +82,7 @@ Saida executarRelatorio(const Opcoes& opcoes) {
                                                           QString::number(ano), textoMes(mes)));
     layout->pipeline().onRowsRead = [&](int linhas) { acompanhamento.linhas(linhas); };
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
-    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    Estorno::prepararConsulta(consulta, escolha, empresa, ano, mes);
     // Rows are taken as the server sends them (straight to the CSV, or into the layout's
     // compact store), never held whole by the connection.
     consulta.setUnidirectional(true);

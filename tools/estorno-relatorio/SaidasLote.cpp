@@ -102,8 +102,9 @@ bool escreverPdf(const Estorno::Relatorio& escolha, int empresa, int ano, const 
     // works on the next rows while pages are drawn; the thread reads the connection through
     // libpq alone, never through the query.
     const Estorno::Leitura partes = Estorno::leituraPorPartes(escolha, mes);
+    const auto figuras = Estorno::consultaDeFiguras(escolha);
     auto meses = std::make_unique<plat::querysource::StatementPartsSource>(
-        consulta, partes.parametro, partes.valores);
+        consulta, partes.parametro, partes.valores, figuras.get());
     meses->open();
     if (meses->atEnd())
         return false;
@@ -128,8 +129,7 @@ int escreverAnaliticoDoMes(const Estorno::Relatorio& escolha, int empresa, int a
         escolha, *layout, textoEmpresa(empresa), QString::number(ano), textoMes(mes));
     Estorno::preencherCabecalho(escolha, *layout, cabecalho);
     plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-    consulta.setSql(Estorno::linhasConsulta(escolha.consulta));
-    Estorno::vincularParametros(consulta, empresa, ano, mes);
+    Estorno::prepararConsulta(consulta, escolha, empresa, ano, mes);
     // Rows as the server sends them, into the layout's compact store (on disk past its
     // memory), never held whole by the connection.
     consulta.setUnidirectional(true);

@@ -8,9 +8,11 @@
 --   factor = average of benefited / average without return (divided by 1 when that
 --   average is not greater than 0), ICMS to reverse = ROUND(credit * factor, 2) with a
 --   factor of 0 counting as 1, appropriated credit = credit - ICMS to reverse.
--- The host's function is asked once per company, stored year and month; the lines are
--- merged in the report's order, so one sort serves the merge, the month sums and the order
--- (only the summed amounts, the last keys, are sorted again within ties).
+-- The averages come from the host's function, asked once per company, stored year and month
+-- by a statement of their own (Qr_RelatorioAnaliticoEstornoCreditoMedias) and bound here as
+-- parameters: this statement calls no function that keeps it out of the parallel workers. The
+-- lines are merged in the report's order, so one sort serves the merge, the month sums and the
+-- order (only the summed amounts, the last keys, are sorted again within ties).
 WITH
 -- @bloco parametros,
 -- @bloco nomes_meses,
@@ -19,7 +21,26 @@ WITH
 -- @bloco grupo_cnpj_linhas,
 -- @bloco escolha_unica,
 -- @bloco credito_classificadas,
--- @bloco credito_medias,
+-- The companies' month figures (benefited outflows, outflows without return and their
+-- averages), bound as one array per column, element by element.
+medias AS NOT MATERIALIZED (
+    SELECT m.codigo_empresa,
+           m.ano,
+           m.mes,
+           m.saida_beneficiadas,
+           m.media_saidas,
+           m.saida_sem_retorno,
+           m.media_sem_retorno
+      FROM unnest(CAST(:MEDIAS_EMPRESA AS numeric[]),
+                  CAST(:MEDIAS_ANO AS numeric[]),
+                  CAST(:MEDIAS_MES AS text[]),
+                  CAST(:MEDIAS_SAIDA_BENEFICIADAS AS numeric[]),
+                  CAST(:MEDIAS_MEDIA_SAIDAS AS numeric[]),
+                  CAST(:MEDIAS_SAIDA_SEM_RETORNO AS numeric[]),
+                  CAST(:MEDIAS_MEDIA_SEM_RETORNO AS numeric[]))
+               AS m(codigo_empresa, ano, mes, saida_beneficiadas, media_saidas,
+                    saida_sem_retorno, media_sem_retorno)
+),
 -- Every classified line is listed.
 listadas AS NOT MATERIALIZED (
     SELECT * FROM classificadas

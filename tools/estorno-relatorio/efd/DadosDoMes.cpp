@@ -78,8 +78,7 @@ std::vector<DocumentoE113> documentosDoAjuste(int empresa, int ano, const QStrin
     const auto& analitico = relatorio(Forma::Analitico, credito ? Estorno::Tipo::EstornoCredito
                                                                 : Estorno::Tipo::ConsumoProprio);
     plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
-    q.setSql(linhasConsulta(analitico.consulta));
-    vincularParametros(q, empresa, ano, mes);
+    prepararConsulta(q, analitico, empresa, ano, mes);
     q.setUnidirectional(true);
     q.open();
     const QStringList nomes = q.fieldNames();

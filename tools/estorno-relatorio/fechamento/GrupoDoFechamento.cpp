@@ -108,8 +108,7 @@ Saida executarGrupoDoFechamento(const Opcoes& opcoes) {
         fig.valor = escreverSinteticoAteMes(sintetico, empresa, periodo.ano, periodo.mes, {}, {},
                                             acompanhamento);
         plat::db::Query consulta(nullptr, QStringLiteral("Data_Base"));
-        consulta.setSql(Estorno::linhasConsulta(analitico.consulta));
-        Estorno::vincularParametros(consulta, empresa, periodo.ano, periodo.mes);
+        Estorno::prepararConsulta(consulta, analitico, empresa, periodo.ano, periodo.mes);
         consulta.setUnidirectional(true);
         consulta.open();
         for (consulta.first(); !consulta.eof(); consulta.next()) {

@@ -1,6 +1,9 @@
 -- The lines listed (listadas) that agree in every column the report shows become one,
 -- amounts summed (nulls as 0), each with its company's month figures; the month name is the
 -- issue date's. Grouped in the report's order, so that later sorts only break its ties.
+-- Every line has its figures (they come from the same lines): as the lines' outer join, the
+-- few figures cannot lead the plan and have the lines found one company and month at a time,
+-- by index, in one process; the lines are read first, and may be read by parallel workers.
 linhas AS (
     SELECT ec.mes,
            emissao.nome AS mes_extenso,
@@ -35,7 +38,7 @@ linhas AS (
            CASE WHEN ec.tipo = 0 THEN sum(COALESCE(ec.escriturado, 0))
                 ELSE sum(COALESCE(ec.devolucao, 0)) END AS valor_icms_estornar
       FROM listadas ec
-      JOIN medias m
+      LEFT JOIN medias m
         ON m.codigo_empresa = ec.codigo_empresa AND m.ano = ec.ano AND m.mes = ec.mes
       LEFT JOIN nomes_meses emissao ON emissao.numero = extract(month FROM ec.data_emissao)
      GROUP BY ec.mes, emissao.nome, ec.tipo, ec.data_emissao, ec.id_nota_fiscal, ec.descricao,

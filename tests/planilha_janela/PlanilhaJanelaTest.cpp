@@ -6,9 +6,12 @@
 #include "platform/db/Query.h"
 #include "platform/dbwidgets/DBLookupComboBox.h"
 #include "platform/dbwidgets/RadioGroup.h"
+#include "platform/querysource/PartFigures.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/Viewer.h"
 #include "plugin/Biblioteca.h"
+#include "reports/estorno/LeituraPorPartes.h"
+#include "reports/estorno/RelatoriosEstorno.h"
 #include "reports/estorno/U_REstornoConsumoProprio.h"
 #include "tests/support/LeitorPlanilha.h"
 #include "tests/support/Modal.h"
@@ -119,6 +122,12 @@ TEST_F(Planilha, WritesTheRowsOnScreenWhileThePreviewShowsThem) {
                 if (copia.paramNames().contains(QStringLiteral("APURACAO_MES")))
                     copia.paramByName(QStringLiteral("APURACAO_MES"))
                         .setAsString(QStringLiteral("00"));
+                // figures the statement takes from a statement of their own are read first
+                const auto& relatorio = Estorno::relatorio(
+                    c.opcoes == 1 ? Estorno::Forma::Sintetico : Estorno::Forma::Analitico,
+                    c.tipo == 1 ? Estorno::Tipo::EstornoCredito : Estorno::Tipo::ConsumoProprio);
+                if (const auto figuras = Estorno::consultaDeFiguras(relatorio))
+                    plat::querysource::readFigures(*figuras, copia);
                 copia.open();
                 esperado = comoCsv(copia);
                 // the pages not yet seen still come from the same rows

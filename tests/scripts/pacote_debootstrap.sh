@@ -89,9 +89,12 @@ na_raiz chgrp fiscal /etc/estorno/estorno.ini
 na_raiz env ESTORNO_USER_NAME=postgres estorno-relatorio --atualizar-banco ||
     fail "--atualizar-banco as the schemas' owner"
 # the password goes through standard input, never an argument
-printf '%s' "$ESTORNO_ROLE_PASSWORD" | na_raiz runuser -u fiscal -- env HOME=/home/fiscal sh -c \
-    'umask 077; mkdir -p ~/.config/estorno
-     { printf "[database]\nrole_password="; cat; printf "\n"; } >~/.config/estorno/estorno.ini'
+senha_de() {
+    printf '%s' "$ESTORNO_ROLE_PASSWORD" | na_raiz runuser -u "$1" -- env HOME="/home/$1" sh -c \
+        'umask 077; mkdir -p ~/.config/estorno
+         { printf "[database]\nrole_password="; cat; printf "\n"; } >~/.config/estorno/estorno.ini'
+}
+senha_de fiscal
 como_fiscal() { na_raiz runuser -u fiscal -- env HOME=/home/fiscal "$@"; }
 como_fiscal estorno-relatorio --verificar-banco >"$WORK/verificar.log" 2>&1 ||
     { cat "$WORK/verificar.log" >&2; fail "--verificar-banco as a user of the reports"; }
@@ -99,9 +102,24 @@ como_fiscal estorno-relatorio --empresa 1 --ano 2026 --tipo consumo --forma sint
     --csv - >"$WORK/consumo.csv" 2>"$WORK/erro.log" || { cat "$WORK/erro.log" >&2; fail "CSV"; }
 [ "$(wc -l <"$WORK/consumo.csv")" -gt 1 ] || fail "empty CSV"
 [ ! -s "$WORK/erro.log" ] || { cat "$WORK/erro.log" >&2; fail "a report wrote on standard error"; }
+# A close made for the fiscal team, in the team's folder: another user of the group reads
+# its files and checks it.
+na_raiz useradd -m -g fiscal fiscal2
+senha_de fiscal2
+na_raiz install -d -g fiscal -m 2770 /srv/fechamentos
+como_fiscal sh -c 'umask 007; estorno-relatorio --fechamento --ano 2026 --mes 03 --empresas 1 \
+    --pasta /srv/fechamentos' >"$WORK/fechamento.log" 2>&1 ||
+    { cat "$WORK/fechamento.log" >&2; fail "the close as a user of the reports"; }
+como_fiscal2() { na_raiz runuser -u fiscal2 -- env HOME=/home/fiscal2 "$@"; }
+como_fiscal2 sh -c 'cd /srv/fechamentos/2026-03 && sha256sum --quiet -c manifesto.sha256' \
+    >"$WORK/leitura.log" 2>&1 || { cat "$WORK/leitura.log" >&2; fail "the team reads the close"; }
+como_fiscal2 grep -q "11.222.333/0001-81\|11222333000181" /srv/fechamentos/2026-03/resumo.csv ||
+    fail "the close's summary does not name the group"
+como_fiscal2 estorno-relatorio --conferir --ano 2026 --mes 03 --empresas 1 \
+    >"$WORK/conferir.log" 2>&1 || { cat "$WORK/conferir.log" >&2; fail "--conferir by the team"; }
 # a password the group may read is refused by name
 na_raiz chmod 640 /home/fiscal/.config/estorno/estorno.ini
 como_fiscal estorno-relatorio --verificar-banco >"$WORK/legivel.log" 2>&1 &&
     fail "a role password others may read was used"
 grep -q "modo 0640" "$WORK/legivel.log" || { cat "$WORK/legivel.log" >&2; fail "refusal"; }
-echo "installed on a fresh Debian 12 root, configured from the manual page, ran as a user"
+echo "installed on a fresh Debian 12 root, configured from the manual page, ran and closed a month as users of the group"

@@ -21,8 +21,10 @@ const QString kPlugin = QStringLiteral(ESTORNO_PLUGIN_PATH);
 
 TEST(Plugin, ExportsExactlyTheThreeEntryPoints) {
     QProcess nm;
-    nm.start(QStringLiteral("nm"),
-             {QStringLiteral("-D"), QStringLiteral("--defined-only"), kPlugin});
+    // Global symbols only: a debug build may keep a local one (std::piecewise_construct) in
+    // the dynamic table, which no other object can bind to.
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                    QStringLiteral("--extern-only"), kPlugin});
     ASSERT_TRUE(nm.waitForFinished());
     QStringList names;
     for (const QString& line :

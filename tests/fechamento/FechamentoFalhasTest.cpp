@@ -204,7 +204,7 @@ TEST_F(FechamentoLote, AFullDiskIsSaidAndNothingIsLeft) {
     const QString raiz = pasta("cheio");
     QDir().mkpath(raiz);
     if (::geteuid() != 0 ||
-        ::mount("tmpfs", QFile::encodeName(raiz).constData(), "tmpfs", 0, "size=200k") != 0)
+        ::mount("tmpfs", QFile::encodeName(raiz).constData(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "a small file system needs root (mount)";
     const int registros = registrosVigentes("3");
     const Resultado r = rodar(fechar(raiz, QStringLiteral("03"), {"--empresas", "1", "--refazer"}));

@@ -205,10 +205,7 @@ public:
             plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
             q.setSql(linhas);
             vincular(q);
-            plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
-            f.setSql(figuras);
-            f.setUnidirectional(true);
-            plat::querysource::readFigures(f, q);
+            lerFiguras(figuras, q);
             for (const QString& nome : q.paramNames())
                 if (!valores.contains(nome))
                     valores.insert(nome, q.paramByName(nome).type() == plat::db::Param::Type::Null
@@ -240,13 +237,10 @@ public:
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
         q.setSql(linhas);
         vincular(q);
-        plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
-        f.setSql(figuras);
-        f.setUnidirectional(true);
         QElapsedTimer t;
         t.start();
         if (!figuras.isEmpty())
-            plat::querysource::readFigures(f, q);
+            lerFiguras(figuras, q);
         q.open();
         const double ms = t.nsecsElapsed() / 1e6;
         *contagem = q.recordCount();
@@ -256,6 +250,13 @@ public:
 private:
     void vincular(plat::db::Query& q) const {
         Estorno::vincularParametros(q, m_p.empresa, m_p.ano, m_p.mes);
+    }
+    // The figures statement read and its row bound into q, as the readers do.
+    static void lerFiguras(const QStringList& figuras, plat::db::Query& q) {
+        plat::db::Query f(nullptr, QStringLiteral("Data_Base"));
+        f.setSql(figuras);
+        f.setUnidirectional(true);
+        plat::querysource::readFigures(f, q);
     }
     static void executar(QSqlQuery& q, const QString& sql) {
         if (!q.exec(sql))

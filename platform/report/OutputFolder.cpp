@@ -105,21 +105,7 @@ void OutputFolder::removeAbandoned() const {
     // A run killed outright (SIGKILL, power) leaves its hidden folder behind. Each run holds a
     // lock on its own for as long as it lives, and the kernel drops it with the process: a
     // hidden folder nobody holds is abandoned and goes; one a live run holds stays.
-    const int listing = ::openat(m_parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        const int error = errno;
-        if (listing >= 0)
-            ::close(listing);
-        raiseError(error, QFile::decodeName(m_parentPath));
-    }
-    const QByteArray prefix = '.' + m_name + ".parcial-";
-    QList<QByteArray> hidden;
-    while (const dirent* e = ::readdir(dir))
-        if (QByteArray(e->d_name).startsWith(prefix))
-            hidden << QByteArray(e->d_name);
-    ::closedir(dir);
-    for (const QByteArray& name : hidden) {
+    for (const QByteArray& name : hiddenNames()) {
         if (!isFolderOrNone(name))
             continue;
         const int fd =
@@ -274,39 +260,43 @@ void OutputFolder::revert() {
 
 void OutputFolder::refuseNonFolder(const QString& target) {
     OutputFolder f(target);
-    f.m_parent = ::open(f.m_parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (f.m_parent < 0) {
-        if (errno == ENOENT)
-            return; // nothing there yet
-        f.raiseError(errno, QFile::decodeName(f.m_parentPath));
-    }
-    f.isFolderOrNone(f.m_name);
+    if (f.openExistingParent())
+        f.isFolderOrNone(f.m_name);
 }
 
-bool OutputFolder::adoptHidden(const QString& target,
-                               const std::function<bool(const QString& hidden)>& belongs) {
-    OutputFolder f(target);
-    f.m_parent = ::open(f.m_parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (f.m_parent < 0) {
-        if (errno == ENOENT)
-            return false;
-        f.raiseError(errno, QFile::decodeName(f.m_parentPath));
-    }
-    const QByteArray prefix = '.' + f.m_name + ".parcial-";
-    const int listing = ::openat(f.m_parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool OutputFolder::openExistingParent() {
+    m_parent = ::open(m_parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_parent >= 0)
+        return true;
+    if (errno != ENOENT)
+        raiseError(errno, QFile::decodeName(m_parentPath));
+    return false;
+}
+
+QList<QByteArray> OutputFolder::hiddenNames() const {
+    const int listing = ::openat(m_parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!dir) {
         const int error = errno;
         if (listing >= 0)
             ::close(listing);
-        f.raiseError(error, QFile::decodeName(f.m_parentPath));
+        raiseError(error, QFile::decodeName(m_parentPath));
     }
+    const QByteArray prefix = '.' + m_name + ".parcial-";
     QList<QByteArray> hidden;
     while (const dirent* e = ::readdir(dir))
         if (QByteArray(e->d_name).startsWith(prefix))
             hidden << QByteArray(e->d_name);
     ::closedir(dir);
-    for (const QByteArray& name : hidden) {
+    return hidden;
+}
+
+bool OutputFolder::adoptHidden(const QString& target,
+                               const std::function<bool(const QString& hidden)>& belongs) {
+    OutputFolder f(target);
+    if (!f.openExistingParent())
+        return false;
+    for (const QByteArray& name : f.hiddenNames()) {
         // A link or a file of that naming is no run's folder: passed over, never followed.
         struct stat st = {};
         if (::fstatat(f.m_parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||

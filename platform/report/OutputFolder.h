@@ -15,6 +15,7 @@
 #include "platform/app/Exceptions.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <sys/types.h>
@@ -64,6 +65,10 @@ private:
     [[noreturn]] void raiseError(int error, const QString& path) const;
     QString shown(const QByteArray& name) const;
     void openParent();
+    // Opens the parent when it exists (false when it does not); raises on any other error.
+    bool openExistingParent();
+    // The names in the parent of this target's hidden folders (a run's, made or left).
+    QList<QByteArray> hiddenNames() const;
     // Raises, naming it, when name in the parent is there and is not a folder (a link).
     bool isFolderOrNone(const QByteArray& name, dev_t* dev = nullptr, ino_t* ino = nullptr) const;
     void removeAbandoned() const;

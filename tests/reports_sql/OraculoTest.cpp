@@ -109,6 +109,19 @@ const struct {
 
 class Oraculo : public ConsultasTeste {
 protected:
+    // A demo large enough to plan in parallel, with parallel plans made free (and the extra
+    // settings given) for the database, so that only a statement itself keeps them serial.
+    void demoComParalelosDeGraca(std::initializer_list<const char*> mais = {}) const {
+        admin(QStringLiteral("CALL brexo_demo.gerar(20000)"));
+        admin(QStringLiteral("ANALYZE"));
+        QList<const char*> ajustes{"parallel_setup_cost = 0", "parallel_tuple_cost = 0",
+                                   "min_parallel_table_scan_size = 0",
+                                   "min_parallel_index_scan_size = 0"};
+        ajustes.append(QList<const char*>(mais));
+        for (const char* ajuste : ajustes)
+            admin(QStringLiteral("ALTER DATABASE %1 SET %2").arg(pg.name(), QLatin1String(ajuste)));
+    }
+
     Desfecho desfecho(const QStringList& sql, double empresa, const std::optional<QString>& mes,
                       double ano, const QStringList& figuras = {}) const {
         try {
@@ -358,6 +371,16 @@ bool planoTem(const QJsonObject& no, const QString& chave, const QString& valor)
     return false;
 }
 
+// The plan's root node of an EXPLAIN (FORMAT JSON).
+QJsonObject raizDoPlano(const QString& plano) {
+    return QJsonDocument::fromJson(plano.toUtf8())
+        .array()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("Plan"))
+        .toObject();
+}
+
 // Whether parallel workers (below a Gather or Gather Merge) both read the outgoing lines and
 // join them to the chosen months.
 bool trabalhadoresJuntamMeses(const QJsonObject& no) {
@@ -378,12 +401,7 @@ bool trabalhadoresJuntamMeses(const QJsonObject& no) {
 // (the calendar's VALUES); a materialized calendar would be joined in the leader. The plan is
 // the database owner's, whom row-level security spares.
 TEST_F(Oraculo, OwnConsumptionLinesAreJoinedToTheirMonthsByParallelWorkers) {
-    admin(QStringLiteral("CALL brexo_demo.gerar(20000)"));
-    admin(QStringLiteral("ANALYZE"));
-    for (const char* ajuste :
-         {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
-          "min_parallel_index_scan_size = 0"})
-        admin(QStringLiteral("ALTER DATABASE %1 SET %2").arg(pg.name(), QLatin1String(ajuste)));
+    demoComParalelosDeGraca();
     for (const Estorno::Relatorio* relatorio : {&kSintetico, &kAnalitico}) {
         for (const char* mes : {"'00'", "'03'"}) {
             const QString plano =
@@ -395,12 +413,7 @@ TEST_F(Oraculo, OwnConsumptionLinesAreJoinedToTheirMonthsByParallelWorkers) {
                            {QStringLiteral("ANO"), QStringLiteral("2026")},
                            {QStringLiteral("MES"), QLatin1String(mes)}}))
                     .toString();
-            const QJsonObject raiz = QJsonDocument::fromJson(plano.toUtf8())
-                                         .array()
-                                         .at(0)
-                                         .toObject()
-                                         .value(QStringLiteral("Plan"))
-                                         .toObject();
+            const QJsonObject raiz = raizDoPlano(plano);
             EXPECT_TRUE(trabalhadoresJuntamMeses(raiz))
                 << relatorio->consulta << ", month " << mes << "\n"
                 << plano.toStdString();
@@ -432,12 +445,7 @@ bool trabalhadoresLeemClassificadas(const QJsonObject& no, int& planejados, int&
 // a small demo are found by index in any plan: the lines are read whole here, so that only
 // the statement itself could keep them from the workers.
 TEST_F(Oraculo, CreditReversalLinesAreReadByParallelWorkers) {
-    admin(QStringLiteral("CALL brexo_demo.gerar(20000)"));
-    admin(QStringLiteral("ANALYZE"));
-    for (const char* ajuste :
-         {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
-          "min_parallel_index_scan_size = 0", "enable_indexscan = off", "enable_bitmapscan = off"})
-        admin(QStringLiteral("ALTER DATABASE %1 SET %2").arg(pg.name(), QLatin1String(ajuste)));
+    demoComParalelosDeGraca({"enable_indexscan = off", "enable_bitmapscan = off"});
     for (const char* apuracao : {"00", "03"}) {
         plat::db::Query q(nullptr, QStringLiteral("Data_Base"));
         q.setSql(Estorno::linhasConsulta(kAnaliticoCredito.consulta));
@@ -460,12 +468,7 @@ TEST_F(Oraculo, CreditReversalLinesAreReadByParallelWorkers) {
             pg.scalarAdmin(QStringLiteral("EXPLAIN (ANALYZE, FORMAT JSON) ") +
                            sqlComValores(q.sql().join(QLatin1Char('\n')), valores))
                 .toString();
-        const QJsonObject raiz = QJsonDocument::fromJson(plano.toUtf8())
-                                     .array()
-                                     .at(0)
-                                     .toObject()
-                                     .value(QStringLiteral("Plan"))
-                                     .toObject();
+        const QJsonObject raiz = raizDoPlano(plano);
         int planejados = 0, lancados = 0;
         EXPECT_TRUE(trabalhadoresLeemClassificadas(raiz, planejados, lancados))
             << "stored month " << apuracao << "\n"
